@@ -1,0 +1,18 @@
+# Compiler settings shared by every target.
+add_compile_options(-Wall -Wextra -Wpedantic)
+
+if(KX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A shared library with hidden symbols by default and every reference resolved
+# at link time.
+function(kx_shared_library target)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,-z,defs)
+endfunction()

@@ -1,0 +1,42 @@
+// Extended device record back to its canonical designation text.
+#ifndef KX_CODEGEN_DESIGNATION_WRITER_HPP
+#define KX_CODEGEN_DESIGNATION_WRITER_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "kxdevcode.h"
+
+namespace kx::codegen {
+
+// Units of the buffer ChangeEdevToTextcode fills, NUL included.
+inline constexpr std::size_t kReverseTextUnits = 128;
+
+// A canonical text: upper case, numbers in the device's radix without leading
+// zeros, the index suffix before the bit suffix. Always NUL-terminated.
+class DesignationText {
+public:
+    std::u16string_view view() const { return {units_.data(), size_}; }
+    const std::array<char16_t, kReverseTextUnits>& units() const { return units_; }
+
+    void append(std::u16string_view text);
+    void append_number(std::uint64_t value, unsigned radix);
+
+private:
+    std::array<char16_t, kReverseTextUnits> units_{};
+    std::size_t size_ = 0;
+};
+
+// The record with the plug-in's marks of an applied number prefix removed: an
+// ExtDeviceCode of 0xD8 or 0xDA becomes 0, with ExtNumber 0.
+EDevCode without_prefix_marks(const EDevCode& record);
+
+// The canonical text of record. Succeeds (0) only for a record that parsing
+// the text gives back byte for byte; otherwise KX_CG_BAD_RECORD and an empty text.
+std::uint32_t write_designation(const EDevCode& record, DesignationText& text);
+
+}  // namespace kx::codegen
+
+#endif  // KX_CODEGEN_DESIGNATION_WRITER_HPP

@@ -1,0 +1,18 @@
+// Reads registry export text (.reg) into a store. See README.md for the
+// accepted syntax.
+#ifndef KXPLATFORM_REG_PARSER_HPP
+#define KXPLATFORM_REG_PARSER_HPP
+
+#include <string_view>
+
+#include "registry_store.hpp"
+
+namespace kx::platform {
+
+// Never fails on content: what it does not understand it skips, line by
+// line. Throws only std::bad_alloc.
+RegistryStore parse_reg_text(std::string_view text);
+
+}  // namespace kx::platform
+
+#endif  // KXPLATFORM_REG_PARSER_HPP

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test in the three builds: native x86-64,
+# AddressSanitizer + UndefinedBehaviorSanitizer, and i386.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+jobs=$(nproc)
+
+run_build() {
+  local name=$1
+  shift
+  local dir="$root/build/$name"
+  echo "==== $name build"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+run_build native
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_build asan -DKX_SANITIZE=ON
+# The i386 flags only take effect when a build directory is configured first.
+rm -rf "$root/build/i386"
+CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 run_build i386
+echo "==== all three builds passed"

@@ -1,0 +1,166 @@
+#include "generator/code_generator_w.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "generator/registry_value.hpp"
+#include "kxcpu_plc_va.h"
+
+using kx::generator::GeneratorLibrary;
+using kx::generator::ValueRead;
+
+struct KXCodeGeneratorW::Layout {
+    static constexpr std::size_t word = sizeof(std::uintptr_t);
+    static_assert(std::is_standard_layout_v<KXCodeGeneratorW>);
+    static_assert(offsetof(KXCodeGeneratorW, selected_module_) == 0 * word);
+    static_assert(offsetof(KXCodeGeneratorW, selected_generator_) == 1 * word);
+    static_assert(offsetof(KXCodeGeneratorW, main_) == 2 * word);
+    static_assert(offsetof(KXCodeGeneratorW, pkt_) == 4 * word);
+    static_assert(offsetof(KXCodeGeneratorW, last_opened_cpu_type_) == 6 * word);
+    static_assert(offsetof(KXCodeGeneratorW, tl_) == 7 * word);
+    static_assert(offsetof(KXCodeGeneratorW, entry_points_) == 9 * word);
+    static_assert(sizeof(KXCodeGeneratorW) == (9 + kx::generator::kEntryPointCount) * word);
+    static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 88, "the i386 layout");
+};
+
+namespace {
+
+constexpr const char16_t* kCurrentVersionKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion";
+constexpr const char16_t* kMainKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW";
+constexpr const char16_t* kPktKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWPKT";
+constexpr const char16_t* kTlKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL";
+
+// 0x210 to 0x21F in the low 16 bits.
+constexpr bool is_pkt_type(std::uint32_t type) { return (type & 0xFFF0u) == 0x210u; }
+// 0x1010 to 0x101F in the low 16 bits, except 0x1018 and 0x101C.
+constexpr bool is_tl_type(std::uint32_t type) {
+    return (type & 0xFFF0u) == 0x1010u && type != 0x1018u && type != 0x101Cu;
+}
+constexpr bool is_1041_type(std::uint32_t type) { return type >= 0x1041u && type <= 0x1043u; }
+constexpr std::uint32_t bits_8_to_15(std::uint32_t type) { return (type >> 8) & 0xFFu; }
+
+// One discovery block: InstallPath, then the library's name, then the load.
+// false when a registry read failed, which ends discovery; a library that
+// does not load does not.
+bool load_from_registry(GeneratorLibrary& library, const char16_t* generator_key, ValueRead how) {
+    const std::optional<std::u16string> install_path =
+        kx::generator::read_machine_value(kCurrentVersionKey, u"InstallPath", how);
+    if (!install_path) return false;
+    const std::optional<std::u16string> name =
+        kx::generator::read_machine_value(generator_key, u"CodeGeneratorName", how);
+    if (!name) return false;
+    const std::u16string path = *install_path + u"CodeGenerator\\" + *name;
+    library.load(path.c_str());
+    return true;
+}
+
+}  // namespace
+
+KXCodeGeneratorW::KXCodeGeneratorW() {
+    // A throw from here on leaves through the members' destructors, which
+    // delete the generator objects made so far and unload their libraries.
+    if (!load_from_registry(main_, kMainKey, ValueRead::FixedBuffer)) return;
+    if (!load_from_registry(pkt_, kPktKey, ValueRead::FixedBuffer)) return;
+    load_from_registry(tl_, kTlKey, ValueRead::SizedBuffer);
+}
+
+KXCodeGeneratorW::~KXCodeGeneratorW() {
+    // Close answers 0x4000004 by itself when no loaded library is selected.
+    Close();
+    main_.unload();
+    pkt_.unload();
+    tl_.unload();
+    selected_module_ = nullptr;
+    selected_generator_ = 0;
+}
+
+const GeneratorLibrary& KXCodeGeneratorW::library_for(std::uint32_t cpu_type) const noexcept {
+    if (is_pkt_type(cpu_type)) return pkt_;
+    if (is_tl_type(cpu_type)) return tl_;
+    return main_;
+}
+
+bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
+                                          std::uint32_t cpu_type) const noexcept {
+    const std::uint32_t last = last_opened_cpu_type_;
+    return chosen.module() == selected_module_ && last != 0 &&
+           bits_8_to_15(last) == bits_8_to_15(cpu_type) &&
+           is_1041_type(last) == is_1041_type(cpu_type) && is_tl_type(last) == is_tl_type(cpu_type);
+}
+
+template <KXCodeGeneratorW::EntryPoint entry, class... Args>
+std::uint32_t KXCodeGeneratorW::call(Args... args) noexcept {
+    if (selected_module_ == nullptr) return KXCPU_NO_GENERATOR;
+    void*& address = entry_points_[kx::generator::index_of(entry)];
+    if (address == nullptr) address = kx_module_symbol(selected_module_, kx::generator::name_of(entry));
+    if (address == nullptr) return KXCPU_NO_ENTRY_POINT;
+    using Fn = typename kx::generator::EntryPointType<entry>::type;
+    return reinterpret_cast<Fn>(address)(selected_generator_, args...);
+}
+
+std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* items,
+                                     std::uint32_t count) {
+    const GeneratorLibrary& chosen = library_for(cpu_type);
+    if (!keeps_entry_points(chosen, cpu_type)) entry_points_.fill(nullptr);
+    selected_module_ = chosen.module();
+    selected_generator_ = chosen.generator();
+    const std::uint32_t result = call<EntryPoint::Open>(cpu_type, items, count);
+    if (result == 0) last_opened_cpu_type_ = cpu_type;
+    return result;
+}
+
+std::uint32_t KXCodeGeneratorW::Close() { return call<EntryPoint::Close>(); }
+
+std::uint32_t KXCodeGeneratorW::SetParameterBlock(const void* const* items, std::uint32_t count) {
+    return call<EntryPoint::SetParameterBlock>(items, count);
+}
+
+std::uint32_t KXCodeGeneratorW::ChangePToMcode(std::uintptr_t* request, std::uint32_t* value) {
+    return call<EntryPoint::ChangePToMcode>(request, value);
+}
+
+std::uint32_t KXCodeGeneratorW::ChangeTextToDevcode(const char16_t* text, std::uint32_t option,
+                                                    DevCode* record) {
+    return call<EntryPoint::ChangeTextToDevcode>(text, option, record);
+}
+
+std::uint32_t KXCodeGeneratorW::ChangeTextToEdevcode(const char16_t* text, std::uint32_t option,
+                                                     EDevCode* record) {
+    return call<EntryPoint::ChangeTextToEdevcode>(text, option, record);
+}
+
+std::uint32_t KXCodeGeneratorW::ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option,
+                                                     char16_t* text) {
+    return call<EntryPoint::ChangeEdevToTextcode>(record, option, text);
+}
+
+std::uint32_t KXCodeGeneratorW::ChangeEDevListToMonitorSequence(std::uint32_t value, EDevCode* list,
+                                                                std::uint32_t count,
+                                                                std::uint32_t value2,
+                                                                std::uint32_t value3) {
+    return call<EntryPoint::ChangeEDevListToMonitorSequence>(value, list, count, value2, value3);
+}
+
+std::uint32_t KXCodeGeneratorW::CheckDeviceKind(const DevCode* record, std::uint32_t* flag) {
+    return call<EntryPoint::CheckDeviceKind>(record, flag);
+}
+
+std::uint32_t KXCodeGeneratorW::CheckEDeviceKind(const EDevCode* record, std::int16_t* kind) {
+    return call<EntryPoint::CheckEDeviceKind>(record, kind);
+}
+
+std::uint32_t KXCodeGeneratorW::CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind,
+                                                       std::int16_t* detail) {
+    return call<EntryPoint::CheckEDeviceKindDetail>(record, kind, detail);
+}
+
+std::uint32_t KXCodeGeneratorW::CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag) {
+    return call<EntryPoint::CheckEDeviceRange>(record, flag);
+}
+
+std::uint32_t KXCodeGeneratorW::ReadEDeviceRange(const EDevCode* record, std::int64_t* bound,
+                                                 std::int64_t* extension) {
+    return call<EntryPoint::ReadEDeviceRange>(record, bound, extension);
+}

@@ -1,0 +1,86 @@
+// KXCodeGeneratorW: the bridge between a CPU object and the code generator
+// libraries found through the registry.
+#ifndef KX_GENERATOR_CODE_GENERATOR_W_HPP
+#define KX_GENERATOR_CODE_GENERATOR_W_HPP
+
+#include <array>
+#include <cstdint>
+
+#include "generator/entry_points.hpp"
+#include "generator/generator_library.hpp"
+#include "kxcodegen.h"
+#include "kxplatform.h"
+
+// Finds up to three code generator libraries (main, PKT, TL) through the
+// registry, loads each and creates one generator object in each; Open selects
+// one by CPU type; every other call goes to the selected library's entry
+// point with the selected generator first. While no loaded library is
+// selected every call but Open answers 0x4000004 and reaches no library.
+//
+// Where the libraries fall short of their contract:
+// - A library that loads but lacks ObjectNew or ObjectDelete is refused at
+//   discovery: it is freed at once and counts as absent (no generator object
+//   is made that could not be deleted again). Checking for ObjectDelete there
+//   is one extra lookup of that name per library.
+// - A call whose entry point the selected library lacks answers 0x4000005
+//   (KXCPU_NO_ENTRY_POINT) and calls nothing; the name is looked up again on
+//   the next call, since only found addresses are cached. A failing Open of
+//   that kind leaves the last opened CPU type as it was.
+//
+// "The library selected before" is compared by module: the loader gives one
+// module per file, so two keys naming the same file count as one library,
+// whose cached addresses stay valid for both.
+//
+// A bridge is used by one thread at a time; two bridges share nothing but the
+// loaded modules, which the loader counts. Standard-layout, laid out as nine
+// machine words and the cache of 13 entry point addresses.
+class KXCodeGeneratorW {
+public:
+    KXCodeGeneratorW();  // discovery; throws only std::bad_alloc
+    ~KXCodeGeneratorW(); // Close, then ObjectDelete and unload main, PKT, TL
+    KXCodeGeneratorW(const KXCodeGeneratorW&) = delete;
+    KXCodeGeneratorW& operator=(const KXCodeGeneratorW&) = delete;
+
+    std::uint32_t Open(std::uint32_t cpu_type, const void* const* items, std::uint32_t count);
+    std::uint32_t Close();
+    std::uint32_t SetParameterBlock(const void* const* items, std::uint32_t count);
+    std::uint32_t ChangePToMcode(std::uintptr_t* request, std::uint32_t* value);
+    std::uint32_t ChangeTextToDevcode(const char16_t* text, std::uint32_t option, DevCode* record);
+    std::uint32_t ChangeTextToEdevcode(const char16_t* text, std::uint32_t option, EDevCode* record);
+    std::uint32_t ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option, char16_t* text);
+    std::uint32_t ChangeEDevListToMonitorSequence(std::uint32_t value, EDevCode* list,
+                                                  std::uint32_t count, std::uint32_t value2,
+                                                  std::uint32_t value3);
+    std::uint32_t CheckDeviceKind(const DevCode* record, std::uint32_t* flag);
+    std::uint32_t CheckEDeviceKind(const EDevCode* record, std::int16_t* kind);
+    std::uint32_t CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind,
+                                         std::int16_t* detail);
+    std::uint32_t CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag);
+    std::uint32_t ReadEDeviceRange(const EDevCode* record, std::int64_t* bound,
+                                   std::int64_t* extension);
+
+    // The CPU type of the last Open that succeeded; 0 for none.
+    std::uint32_t last_opened_cpu_type() const { return last_opened_cpu_type_; }
+
+private:
+    struct Layout;
+    using EntryPoint = kx::generator::EntryPoint;
+    using GeneratorLibrary = kx::generator::GeneratorLibrary;
+
+    const GeneratorLibrary& library_for(std::uint32_t cpu_type) const noexcept;
+    bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
+    // Binds the entry point if it is not cached and calls it with the
+    // selected generator first.
+    template <EntryPoint entry, class... Args>
+    std::uint32_t call(Args... args) noexcept;
+
+    kx_module selected_module_ = nullptr; // not owned: one of the three below, or none
+    kx_gen selected_generator_ = 0;
+    GeneratorLibrary main_;
+    GeneratorLibrary pkt_;
+    std::uint32_t last_opened_cpu_type_ = 0;
+    GeneratorLibrary tl_;
+    std::array<void*, kx::generator::kEntryPointCount> entry_points_{};
+};
+
+#endif  // KX_GENERATOR_CODE_GENERATOR_W_HPP

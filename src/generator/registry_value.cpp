@@ -1,0 +1,84 @@
+#include "generator/registry_value.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "kxplatform.h"
+
+namespace kx::generator {
+namespace {
+
+// A key opened for one read, closed when it goes out of scope.
+class OpenKey {
+public:
+    explicit OpenKey(const char16_t* subkey) noexcept
+        : open_(kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, subkey, &key_) == KX_REG_OK) {}
+    ~OpenKey() {
+        if (open_) kx_reg_close_key(key_);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    bool is_open() const noexcept { return open_; }
+    kx_reg_key get() const noexcept { return key_; }
+
+private:
+    kx_reg_key key_ = nullptr;
+    bool open_;
+};
+
+// The text of a value the registry wrote into units[0, capacity): up to its
+// first NUL, and never past the bytes written nor past the buffer.
+std::u16string text_of(const char16_t* units, std::size_t capacity, std::uint32_t bytes_written) {
+    const std::size_t written = std::min<std::size_t>(bytes_written / sizeof(char16_t), capacity);
+    const char16_t* end = std::find(units, units + written, u'\0');
+    return std::u16string(units, end);
+}
+
+std::optional<std::u16string> read_fixed(kx_reg_key key, const char16_t* name) {
+    std::array<char16_t, 256> buffer{};
+    std::uint32_t type = 0;
+    // The registry is told 256 bytes although the buffer holds 256 units:
+    // longer values fail the read, and discovery relies on that.
+    std::uint32_t bytes = 256;
+    if (kx_reg_query_value(key, name, &type, buffer.data(), &bytes) != KX_REG_OK) {
+        return std::nullopt;
+    }
+    return text_of(buffer.data(), buffer.size(), bytes);
+}
+
+// 256 doubled until it is at least `bytes`; the unit of the result is UTF-16
+// units, so the buffer has twice the room the value needs.
+std::size_t sized_buffer_units(std::uint32_t bytes) {
+    std::uint64_t units = 256;
+    while (units < bytes) units *= 2;
+    if (units > std::vector<char16_t>().max_size()) throw std::bad_alloc();
+    return static_cast<std::size_t>(units);
+}
+
+std::optional<std::u16string> read_sized(kx_reg_key key, const char16_t* name) {
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    if (kx_reg_query_value(key, name, &type, nullptr, &size) != KX_REG_OK) return std::nullopt;
+    std::vector<char16_t> buffer(sized_buffer_units(size));
+    std::uint32_t bytes = size;
+    if (kx_reg_query_value(key, name, &type, buffer.data(), &bytes) != KX_REG_OK) {
+        return std::nullopt;
+    }
+    return text_of(buffer.data(), buffer.size(), bytes);
+}
+
+}  // namespace
+
+std::optional<std::u16string> read_machine_value(const char16_t* subkey, const char16_t* name,
+                                                 ValueRead how) {
+    const OpenKey key(subkey);
+    if (!key.is_open()) return std::nullopt;
+    return how == ValueRead::FixedBuffer ? read_fixed(key.get(), name) : read_sized(key.get(), name);
+}
+
+}  // namespace kx::generator

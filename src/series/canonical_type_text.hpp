@@ -1,0 +1,39 @@
+// The canonical type text of a device: what a check-convert gives the host
+// in place of the device text, e.g. "U3E0\G" for U3E0\G10, or "2\tJ1\#W" for
+// J1\W10 with the number prefix 2 and the marker on. Built in fixed storage
+// and assigned to the host string in one allocation.
+#ifndef KX_SERIES_CANONICAL_TYPE_TEXT_HPP
+#define KX_SERIES_CANONICAL_TYPE_TEXT_HPP
+
+#include <cstdint>
+#include <string_view>
+
+#include "kxplatform.h"
+
+namespace kx::series {
+
+struct CanonicalTypeText {
+    std::int32_t prefix;             // kNone: no prefix text; otherwise written as "%d\t"
+    std::u16string_view split_text;  // the device text after the number prefix
+    bool marker;                     // "#" before the name
+    std::uint8_t device_code;        // the name comes from the device name table
+};
+
+// The split text up to and including its first backslash; empty without one.
+std::u16string_view qualifier_of(std::u16string_view split_text) noexcept;
+
+// Assigns prefix text, qualifier, marker text and name, in that order, to
+// *target. A text of up to 117 units (every text whose qualifier is no longer
+// than the generator's text buffer) costs one allocation, that of the new
+// string; a longer one is put together in task memory first. false when
+// memory runs out: *target is then unchanged.
+bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept;
+
+// Assigns the first character of text to *target: one unit, or both units of
+// a surrogate pair; an empty text gives the empty string. false when memory
+// runs out: *target is then unchanged.
+bool assign_first_character(kx_wstr* target, std::u16string_view text) noexcept;
+
+}  // namespace kx::series
+
+#endif  // KX_SERIES_CANONICAL_TYPE_TEXT_HPP

@@ -1,0 +1,163 @@
+// The check-converts: the canonical type text, address word, access size and
+// radix of one device text. One sequence of steps serves all four; what
+// differs between them is a row of kCheckVariants.
+//
+// The request's outputs are written as the steps produce them and never
+// rolled back; ResultText only on success.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "kxcpu_plc_va.h"
+#include "kxdevcode.h"
+#include "series/canonical_type_text.hpp"
+#include "series/communication_cpu_va.hpp"
+#include "series/text_preprocessing.hpp"
+
+using kx::series::CheckConversion;
+using kx::series::ExtendedConversion;
+
+namespace {
+
+using namespace kx::series;
+
+// Where the marker ("#" before the name) is read from.
+enum class MarkerSource {
+    None,           // no record: the marker stays off
+    CompactRecord,  // ExtDeviceCode 0xD8 or 0xDA, the marks of an applied prefix
+    PrefixFlag,     // Flags has KX_EDEV_FLAG_PREFIX
+};
+
+// What a check-convert does for one kind of DetailFlag (0, or any other).
+struct CheckForm {
+    std::optional<ExtendedConversion> conversion;  // none: device code 0, nothing written
+    MarkerSource marker;
+    bool bit_device_on_word_boundary;  // access size 1 needs an address word that is a multiple of 16
+    bool first_character_codes;        // some device codes answer with the first character of Text
+};
+
+struct CheckVariant {
+    CheckForm kind_form;    // DetailFlag 0
+    CheckForm detail_form;  // any other DetailFlag
+};
+
+constexpr CheckForm kNoConversion{std::nullopt, MarkerSource::None, false, false};
+
+// One row per CheckConversion, in the enum's order.
+constexpr std::array<CheckVariant, 4> kCheckVariants = {{
+    // DeviceCheckConvert
+    {{ExtendedConversion::Kind, MarkerSource::CompactRecord, true, true},
+     {ExtendedConversion::Detail, MarkerSource::PrefixFlag, false, false}},
+    // DeviceCheckConvertEX
+    {{ExtendedConversion::KindEX, MarkerSource::CompactRecord, false, true}, kNoConversion},
+    // DeviceCheckConvertNoRangeCheck
+    {{ExtendedConversion::KindNoRangeCheck, MarkerSource::CompactRecord, true, true},
+     {ExtendedConversion::DetailNoRangeCheck, MarkerSource::PrefixFlag, false, false}},
+    // DeviceCheckConvertNoRangeCheckEX
+    {{ExtendedConversion::KindNoRangeCheckEX, MarkerSource::CompactRecord, false, true},
+     kNoConversion},
+}};
+
+const CheckForm& form_of(CheckConversion conversion, std::uint32_t detail_flag) noexcept {
+    const CheckVariant& variant = kCheckVariants[static_cast<std::size_t>(conversion)];
+    return detail_flag == 0 ? variant.kind_form : variant.detail_form;
+}
+
+bool marker_of(MarkerSource source, const EDevCode& record) noexcept {
+    switch (source) {
+    case MarkerSource::CompactRecord:
+        return record.ExtDeviceCode == KX_EXT_PREFIXED || record.ExtDeviceCode == KX_EXT_PREFIXED_D3;
+    case MarkerSource::PrefixFlag:
+        return (record.Flags & KX_EDEV_FLAG_PREFIX) != 0;
+    case MarkerSource::None:
+        break;
+    }
+    return false;
+}
+
+// The radix that the generator's detail value stands for; 0 for none.
+std::uint32_t radix_of_detail(std::int16_t detail) noexcept {
+    if (detail >= 2 && detail <= 5) return 10;
+    if (detail == 6) return 16;
+    return 0;
+}
+
+// The device codes whose ResultText is the first character of the text.
+bool answers_with_first_character(std::uint8_t device_code) noexcept {
+    switch (device_code) {
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3:
+    case 0xA6:
+    case 0xA7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
+                                                 DeviceCheckConvertRequest* request) noexcept {
+    if (request == nullptr) return KXCPU_BAD_DEVICE;
+    const CheckForm& form = form_of(conversion, request->DetailFlag);
+    const std::u16string_view text = text_of(request->Text);
+    const PointCountSplitResult split = split_point_count(text);
+
+    // Convert the split text; a conversion that splits a second number
+    // prefix off it marks the record.
+    EDevCode record{};
+    if (form.conversion) {
+        const std::uint32_t converted = ConvertExtended(
+            *form.conversion, split.rest, &record, reinterpret_cast<std::int32_t*>(&request->PointCount),
+            &request->AccessSize, &request->AddressWord);
+        if (converted != KXCPU_OK) return converted;
+    }
+    const std::uint8_t device_code = record.DeviceCode;
+    const bool marker = marker_of(form.marker, record);
+
+    // Kind check and radix: only the device code goes to the generator.
+    EDevCode query{};
+    query.DeviceCode = device_code;
+    std::int16_t kind = 0;  // not looked at
+    std::int16_t detail = 0;
+    if (GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail) != KXCPU_OK) {
+        return KXCPU_BAD_DEVICE;
+    }
+    const std::uint32_t radix = radix_of_detail(detail);
+    if (radix == 0) return KXCPU_BAD_DEVICE;
+    request->Radix = radix;
+
+    if (form.bit_device_on_word_boundary && request->AccessSize == 1 &&
+        (request->AddressWord & 0xFu) != 0) {
+        return KXCPU_BAD_NUMBER;
+    }
+
+    const bool assigned =
+        form.first_character_codes && answers_with_first_character(device_code)
+            ? assign_first_character(&request->ResultText, text)
+            : assign_canonical_type_text(&request->ResultText,
+                                         {split.prefix, split.rest, marker, device_code});
+    return assigned ? KXCPU_OK : KXCPU_NO_MEMORY;
+}
+
+std::uint32_t KXCommunicationCPUVA::DeviceCheckConvert(DeviceCheckConvertRequest* request) noexcept {
+    return CheckConvert(CheckConversion::Check, request);
+}
+
+std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertEX(DeviceCheckConvertRequest* request) noexcept {
+    return CheckConvert(CheckConversion::CheckEX, request);
+}
+
+std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertNoRangeCheck(
+    DeviceCheckConvertRequest* request) noexcept {
+    return CheckConvert(CheckConversion::CheckNoRangeCheck, request);
+}
+
+std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertNoRangeCheckEX(
+    DeviceCheckConvertRequest* request) noexcept {
+    return CheckConvert(CheckConversion::CheckNoRangeCheckEX, request);
+}

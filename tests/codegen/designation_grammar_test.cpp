@@ -1,0 +1,207 @@
+// Designations the parser accepts, with their records, and those it refuses,
+// with their codes.
+#include <gtest/gtest.h>
+
+#include "designation_parser.hpp"
+#include "kxcodegen_reference.h"
+#include "record_support.hpp"
+
+namespace kx::codegen {
+namespace {
+
+using test::record;
+using test::u16;
+
+constexpr std::uint16_t kBit = KX_CG_FLAG_BIT;
+constexpr std::uint16_t kIndex = KX_CG_FLAG_INDEX;
+constexpr std::uint16_t kPrefix = KX_EDEV_FLAG_PREFIX;
+
+struct Accepted {
+    const char* text;
+    EDevCode record;
+};
+
+const Accepted kAccepted[] = {
+    // bit devices, decimal and hexadecimal
+    {"M0", record(0x01, 0, 0, 0)},
+    {"m8191", record(0x01, 0, 8191, 0)},
+    {"SM1", record(0x02, 0, 1, 0)},
+    {"S5", record(0x08, 0, 5, 0)},
+    {"X1F", record(0x10, 0, 0x1F, 0)},
+    {"x1f", record(0x10, 0, 0x1F, 0)},
+    {"Y0A", record(0x11, 0, 0xA, 0)},
+    {"FX7", record(0x12, 0, 7, 0)},
+    {"B1FFF", record(0x14, 0, 0x1FFF, 0)},
+    {"SB10", record(0x15, 0, 0x10, 0)},
+    {"DY10", record(0x17, 0, 0x10, 0)},
+    {"TS3", record(0x41, 0, 3, 0)},
+    {"LSTC2", record(0x58, 0, 2, 0)},
+    {"BL5", record(0x72, 0, 5, 0)},
+    // word and long devices
+    {"D100", record(0x20, 0, 100, 0)},
+    {"D0000100", record(0x20, 0, 100, 0)},
+    {"D4294967295", record(0x20, 0, 0xFFFFFFFF, 0)},
+    {"FD4", record(0x22, 0, 4, 0)},
+    {"RD10", record(0x2C, 0, 10, 0)},
+    {"W1FFF", record(0x30, 0, 0x1FFF, 0)},
+    {"sw7ff", record(0x31, 0, 0x7FF, 0)},
+    {"Q10", record(0x3F, 0, 0x10, 0)},
+    {"TN1", record(0x42, 0, 1, 0)},
+    {"LTN1", record(0x52, 0, 1, 0)},
+    {"LCN1", record(0x56, 0, 1, 0)},
+    {"Z19", record(0x60, 0, 19, 0)},
+    {"LZ1", record(0x62, 0, 1, 0)},
+    {"GV:3", record(0xE3, 0, 3, 0)},
+    {"llv:3", record(0xEB, 0, 3, 0)},
+    // file registers: past 65535 the high half goes to ExtNumber
+    {"R65535", record(0x27, 0, 65535, 0)},
+    {"R65536", record(0x27, 0x27, 0, 1)},
+    {"ZR100", record(0x28, 0, 100, 0)},
+    {"ZR65541", record(0x28, 0x28, 5, 1)},
+    {"zr4294967295", record(0x28, 0x28, 0xFFFF, 0xFFFF)},
+    // module, network and SFC block qualifiers
+    {"U3E0\\G10", record(0x23, 0xD0, 10, 0x3E0)},
+    {"u3e0\\hg0", record(0x2E, 0xD0, 0, 0x3E0)},
+    {"UFFF\\G4294967295", record(0x23, 0xD0, 0xFFFFFFFF, 0xFFF)},
+    {"J1\\W10", record(0x30, 0xD1, 0x10, 1)},
+    {"J4095\\X0", record(0x10, 0xD1, 0, 4095)},
+    {"J2\\SB1", record(0x15, 0xD1, 1, 2)},
+    {"BL1\\S5", record(0x08, 0xD2, 5, 1)},
+    // a qualifier without its number: the number prefix supplies it
+    {"U\\G10", record(0x23, 0, 10, 0, kPrefix)},
+    {"j\\w1", record(0x30, 0, 1, 0, kPrefix)},
+    {"BL\\S1", record(0x08, 0, 1, 0, kPrefix)},
+    // suffixes, in either order
+    {"D100.F", record(0x20, 0, 100, 0, kBit, 0, 15)},
+    {"D100Z2", record(0x20, 0, 100, 0, kIndex, 2)},
+    {"D100Z2.5", record(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
+    {"D100.5Z2", record(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
+    {"M0Z5", record(0x01, 0, 0, 0, kIndex, 5)},
+    {"W1.a", record(0x30, 0, 1, 0, kBit, 0, 10)},
+    {"J1\\W10.AZ1", record(0x30, 0xD1, 0x10, 1, kBit | kIndex, 1, 10)},
+    {"U\\G10Z65535", record(0x23, 0, 10, 0, kPrefix | kIndex, 65535)},
+    {"ZR65541.1", record(0x28, 0x28, 5, 1, kBit, 0, 1)},
+    {"TN0.0", record(0x42, 0, 0, 0, kBit, 0, 0)},
+    // constants
+    {"K100", record(0xA0, 0, 100, 0)},
+    {"K4294967295", record(0xA0, 0, 0xFFFFFFFF, 0)},
+    {"h1f", record(0xA1, 0, 0x1F, 0)},
+};
+
+TEST(CodegenGrammar, AcceptsEveryFamily) {
+    for (const Accepted& c : kAccepted) {
+        SCOPED_TRACE(c.text);
+        EDevCode parsed{};
+        ASSERT_EQ(parse_designation(u16(c.text), parsed), 0u);
+        EXPECT_EQ(parsed, c.record);
+    }
+}
+
+struct Refused {
+    const char* text;
+    std::uint32_t code;
+};
+
+const Refused kRefused[] = {
+    {"", KX_CG_UNKNOWN_DEVICE},
+    {"C1", KX_CG_UNKNOWN_DEVICE},
+    {"1", KX_CG_UNKNOWN_DEVICE},
+    {"U3E0\\J1\\W1", KX_CG_UNKNOWN_DEVICE},
+    // blanks, signs, TABs and anything outside ASCII letters, digits, \ . :
+    {"D 100", KX_CG_BAD_CHARACTER},
+    {" D100", KX_CG_BAD_CHARACTER},
+    {"D100 ", KX_CG_BAD_CHARACTER},
+    {"D-1", KX_CG_BAD_CHARACTER},
+    {"D+1", KX_CG_BAD_CHARACTER},
+    {"5\tD100", KX_CG_BAD_CHARACTER},
+    {"D1_0", KX_CG_BAD_CHARACTER},
+    // empty numbers and digits outside the radix
+    {"D", KX_CG_BAD_NUMBER},
+    {"DA", KX_CG_BAD_NUMBER},
+    {"D1A", KX_CG_BAD_NUMBER},
+    {"M1F", KX_CG_BAD_NUMBER},
+    {"XG", KX_CG_BAD_NUMBER},
+    {"K1F", KX_CG_BAD_NUMBER},
+    {"BLA", KX_CG_BAD_NUMBER},
+    {"J1\\WG", KX_CG_BAD_NUMBER},
+    {"U3G0\\G1", KX_CG_BAD_NUMBER},
+    {"J1A\\W1", KX_CG_BAD_NUMBER},
+    {"GV:", KX_CG_BAD_NUMBER},
+    // numbers past their fields
+    {"D4294967296", KX_CG_NUMBER_OVERFLOW},
+    {"X100000000", KX_CG_NUMBER_OVERFLOW},
+    {"ZR4294967296", KX_CG_NUMBER_OVERFLOW},
+    {"D99999999999999999999999999", KX_CG_NUMBER_OVERFLOW},
+    {"U1000\\G1", KX_CG_NUMBER_OVERFLOW},
+    {"J4096\\W1", KX_CG_NUMBER_OVERFLOW},
+    {"D1Z65536", KX_CG_NUMBER_OVERFLOW},
+    // qualifiers
+    {"G10", KX_CG_BAD_QUALIFIER},
+    {"HG1", KX_CG_BAD_QUALIFIER},
+    {"\\W1", KX_CG_BAD_QUALIFIER},
+    {"ER2\\R5", KX_CG_BAD_QUALIFIER},
+    {"X1\\W1", KX_CG_BAD_QUALIFIER},
+    {"U3E0\\D10", KX_CG_BAD_QUALIFIER},
+    {"J1\\D10", KX_CG_BAD_QUALIFIER},
+    {"J1\\M1", KX_CG_BAD_QUALIFIER},
+    {"BL1\\M1", KX_CG_BAD_QUALIFIER},
+    {"U3E0\\K1", KX_CG_BAD_QUALIFIER},
+    // suffixes
+    {"M0.1", KX_CG_BAD_SUFFIX},
+    {"X0.1", KX_CG_BAD_SUFFIX},
+    {"LZ0.1", KX_CG_BAD_SUFFIX},
+    {"LTN0.1", KX_CG_BAD_SUFFIX},
+    {"D1.", KX_CG_BAD_SUFFIX},
+    {"D1.10", KX_CG_BAD_SUFFIX},
+    {"D1.G", KX_CG_BAD_SUFFIX},
+    {"D1.1.2", KX_CG_BAD_SUFFIX},
+    {"D1Z", KX_CG_BAD_SUFFIX},
+    {"D1Z1Z2", KX_CG_BAD_SUFFIX},
+    {"D1:", KX_CG_BAD_SUFFIX},
+    {"J1\\W1\\W2", KX_CG_BAD_SUFFIX},
+    {"K1Z1", KX_CG_BAD_SUFFIX},
+    {"H1.1", KX_CG_BAD_SUFFIX},
+};
+
+TEST(CodegenGrammar, RefusesWithItsCodeAndAZeroRecord) {
+    for (const Refused& c : kRefused) {
+        SCOPED_TRACE(c.text);
+        EDevCode parsed = record(0xFF, 0xFF, 1, 1, 1, 1, 1);
+        EXPECT_EQ(parse_designation(u16(c.text), parsed), c.code);
+        EXPECT_EQ(parsed, EDevCode{});
+    }
+}
+
+TEST(CodegenGrammar, RefusesCharactersBeyondAscii) {
+    for (char16_t c : {u'\u00C4', u'\uFF24', char16_t{0xD800}, u'\0'}) {
+        std::u16string text = u"D1";
+        text.insert(1, 1, c);
+        EDevCode parsed{};
+        EXPECT_EQ(parse_designation(text, parsed), KX_CG_BAD_CHARACTER) << int{c};
+    }
+}
+
+TEST(CodegenGrammar, TakesTextsUpTo99Units) {
+    EDevCode parsed{};
+    const std::u16string longest = u"D" + std::u16string(97, u'0') + u"7";
+    ASSERT_EQ(longest.size(), 99u);
+    ASSERT_EQ(parse_designation(longest, parsed), 0u);
+    EXPECT_EQ(parsed, record(0x20, 0, 7, 0));
+    EXPECT_EQ(parse_designation(longest + u"0", parsed), KX_CG_TEXT_UNTERMINATED);
+}
+
+TEST(CodegenTextBuffer, EndsAtItsNulAndNeverReadsPastUnit100) {
+    // A heap buffer of exactly 100 units, so that AddressSanitizer sees any read past it.
+    auto buffer = std::make_unique<char16_t[]>(kTextBufferUnits);
+    std::fill_n(buffer.get(), kTextBufferUnits, u'D');
+    std::u16string_view text;
+    EXPECT_EQ(text_in_buffer(buffer.get(), text), KX_CG_TEXT_UNTERMINATED);
+
+    buffer[kTextBufferUnits - 1] = u'\0';
+    ASSERT_EQ(text_in_buffer(buffer.get(), text), 0u);
+    EXPECT_EQ(text.size(), kTextBufferUnits - 1);
+    EXPECT_EQ(text_in_buffer(nullptr, text), KX_CG_NULL_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace kx::codegen

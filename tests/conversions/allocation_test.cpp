@@ -1,0 +1,192 @@
+// The conversion path allocates nothing: every global operator new of this
+// executable (and so of the plug-in code and the platform library in it) is
+// counted while a conversion runs. The generator is a library that itself
+// allocates nothing, so every count is the plug-in's.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "edev_builder.hpp"
+#include "kxcpu_plc_va.h"
+#include "series/communication_cpu_va.hpp"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocations{0};
+
+void* allocate(std::size_t size, std::size_t alignment) noexcept {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc(alignment, rounded);
+}
+
+void* allocate_or_throw(std::size_t size, std::size_t alignment) {
+    void* p = allocate(size, alignment);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+// Every replaceable form, so that no allocation slips past the count (and the
+// sanitizer's own operators are replaced consistently).
+void* operator new(std::size_t n) { return allocate_or_throw(n, kPlain); }
+void* operator new[](std::size_t n) { return allocate_or_throw(n, kPlain); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocate_or_throw(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocate_or_throw(n, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// Allocations made by f, run once unobserved first so that the bridge has
+// bound its entry points.
+template <class F>
+std::size_t allocations_of(F f) {
+    f();
+    allocations = 0;
+    counting = true;
+    f();
+    counting = false;
+    return allocations;
+}
+
+std::string registry_text() {
+    const std::string install = std::string(KX_QUIET_GENERATOR_DIR) + "\\\\";
+    return "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
+           "\"InstallPath\"=\"" + install + "\"\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
+           "\"CodeGeneratorName\"=\"libquietgen.so\"\n";
+}
+
+class ConversionAllocations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kx_registry_use_text(registry_text().c_str()), 0);
+        cpu_ = std::make_unique<KXCommunicationCPUVA>();
+        ASSERT_EQ(cpu_->GeneratorBridge->Open(0x220, nullptr, 0), 0u);
+    }
+    void TearDown() override {
+        for (kx_wstr& s : texts_) kx_wstr_release(s);
+    }
+
+    const KXSeriesOperations& operations() const {
+        return *reinterpret_cast<const KXSeriesOperations*>(kxcpu_operations(cpu_.get()));
+    }
+
+    // Texts through every step: a plain device, a number prefix, the
+    // extended file register rewrite with a suffix, both together.
+    kx_wstr texts_[4] = {kx_wstr_from_utf8("D100"), kx_wstr_from_utf8("5\tD100"),
+                         kx_wstr_from_utf8("ER1\\R10"), kx_wstr_from_utf8("5\tER1\\R10.3")};
+    std::unique_ptr<KXCommunicationCPUVA> cpu_;
+};
+
+TEST_F(ConversionAllocations, NoneInTheExtendedConversions) {
+    const KXEDeviceConvertFn KXSeriesOperations::*slots[] = {
+        &KXSeriesOperations::EDeviceConvert,
+        &KXSeriesOperations::EDeviceConvertEX,
+        &KXSeriesOperations::EDeviceDetailConvert,
+        &KXSeriesOperations::EDeviceConvertNoRangeCheck,
+        &KXSeriesOperations::EDeviceConvertNoRangeCheckEX,
+        &KXSeriesOperations::EDeviceDetailConvertNoRangeCheck,
+    };
+    for (const auto slot : slots) {
+        for (kx_wstr& text : texts_) {
+            EDevCode record{};
+            std::int32_t count = 10;
+            std::uint32_t access_size = 0;
+            std::uint32_t address_word = 0;
+            std::uint32_t result = 1;
+            EXPECT_EQ(allocations_of([&] {
+                          result = (operations().*slot)(cpu_.get(), &text, &record, &count,
+                                                        &access_size, &address_word);
+                      }),
+                      0u);
+            EXPECT_EQ(result, KXCPU_OK);
+        }
+    }
+}
+
+TEST_F(ConversionAllocations, NoneInTheDispatchOfConversions) {
+    struct Route {
+        bool ex;
+        std::uint32_t kind;
+    };
+    const Route routes[] = {{false, KXCPU_KIND_CONVERT},      {false, KXCPU_KIND_DETAIL},
+                            {false, KXCPU_KIND_NO_RANGE_CHECK},
+                            {false, KXCPU_KIND_DETAIL_NO_RANGE_CHECK},
+                            {true, KXCPU_KIND_CONVERT},       {true, KXCPU_KIND_NO_RANGE_CHECK}};
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::to_string(route.kind));
+        EDevCode record{};
+        std::int32_t count = 10;
+        std::uint32_t access_size = 0;
+        std::uint32_t address_word = 0;
+        std::uintptr_t words[6] = {0,
+                                   reinterpret_cast<std::uintptr_t>(&texts_[3]),
+                                   reinterpret_cast<std::uintptr_t>(&record),
+                                   reinterpret_cast<std::uintptr_t>(&count),
+                                   reinterpret_cast<std::uintptr_t>(&access_size),
+                                   reinterpret_cast<std::uintptr_t>(&address_word)};
+        DeviceConvertRequest request{route.kind, words};
+        const KXCpuOperations& table = operations().Base;
+        std::uint32_t result = 1;
+        EXPECT_EQ(allocations_of([&] {
+                      result = route.ex ? table.DeviceConvertEX(cpu_.get(), &request)
+                                        : table.DeviceConvert(cpu_.get(), &request);
+                  }),
+                  0u);
+        EXPECT_EQ(result, KXCPU_OK);
+    }
+}
+
+// Kind 3 assigns the host's string: that one allocation and no other (which
+// also shows that the count sees the plug-in's allocations).
+TEST_F(ConversionAllocations, OneForTheReverseConversionsString) {
+    const EDevCode record = edev({.DeviceCode = 0x20, .ExtDeviceCode = 0xD8, .DeviceNumber = 100,
+                          .ExtNumber = 5});
+    kx_wstr text = nullptr;
+    std::uintptr_t words[3] = {0, reinterpret_cast<std::uintptr_t>(&text),
+                               reinterpret_cast<std::uintptr_t>(&record)};
+    DeviceConvertRequest request{KXCPU_KIND_TEXT, words};
+    std::uint32_t result = 1;
+    EXPECT_EQ(allocations_of([&] { result = operations().Base.DeviceConvert(cpu_.get(), &request); }),
+              1u);
+    EXPECT_EQ(result, KXCPU_OK);
+    EXPECT_EQ(std::u16string_view(kx_wstr_units(text), kx_wstr_length(text)), u"D100");
+    kx_wstr_release(text);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The scripts, the log and the live generator objects shared by the fake
+// libraries and the tests (inside libfakegen_control.so).
+#ifndef KX_TESTS_FAKES_FAKE_STATE_HPP
+#define KX_TESTS_FAKES_FAKE_STATE_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_generator.hpp"
+
+namespace fakegen::detail {
+
+#define FAKEGEN_ENTRY_POINTS(X)        \
+    X(ObjectNew)                       \
+    X(ObjectDelete)                    \
+    X(Open)                            \
+    X(Close)                           \
+    X(SetParameterBlock)               \
+    X(ChangePToMcode)                  \
+    X(ChangeTextToDevcode)             \
+    X(ChangeTextToEdevcode)            \
+    X(ChangeEdevToTextcode)            \
+    X(ChangeEDevListToMonitorSequence) \
+    X(CheckDeviceKind)                 \
+    X(CheckEDeviceKind)                \
+    X(CheckEDeviceKindDetail)          \
+    X(CheckEDeviceRange)               \
+    X(ReadEDeviceRange)
+
+enum class Entry : std::size_t {
+#define FAKEGEN_ENTRY_ENUM_(name) name,
+    FAKEGEN_ENTRY_POINTS(FAKEGEN_ENTRY_ENUM_)
+#undef FAKEGEN_ENTRY_ENUM_
+};
+
+inline constexpr const char* kEntryNames[] = {
+#define FAKEGEN_ENTRY_NAME_(name) #name,
+    FAKEGEN_ENTRY_POINTS(FAKEGEN_ENTRY_NAME_)
+#undef FAKEGEN_ENTRY_NAME_
+};
+inline constexpr std::size_t kEntryCount = std::size(kEntryNames);
+
+constexpr const char* entry_name(Entry entry) { return kEntryNames[static_cast<std::size_t>(entry)]; }
+// Throws std::invalid_argument for a name that is no entry point.
+Entry parse_entry(std::string_view name);
+
+// Everything a script can set; each entry point uses its own part.
+struct Answer {
+    std::uint32_t result = 0;
+    std::optional<kx_gen> handle;
+    DevCode dev{};
+    EDevCode edev{};
+    std::uint32_t flag = 0;
+    std::int16_t kind = 2;
+    std::int16_t detail = 2;
+    std::int64_t bound = 0;
+    std::int64_t extension = 0;
+    std::u16string text;
+    std::vector<EDevCode> rewrite;
+    std::optional<std::uint32_t> code;
+};
+
+// The answer an entry point gives without a script.
+Answer default_answer(Entry entry);
+
+struct EntryScript {
+    Answer any;
+    std::map<std::u16string, Answer, std::less<>> by_text;
+    std::map<std::uint8_t, Answer> by_device;
+};
+
+struct LibraryState {
+    std::array<EntryScript, kEntryCount> scripts;
+    std::multiset<kx_gen> live;
+    std::uintptr_t handles_made = 0;
+};
+
+struct State {
+    std::mutex mutex;
+    std::array<LibraryState, kLibraryCount> libraries;
+    std::vector<Call> log;
+    std::size_t lost = 0;
+
+    LibraryState& of(Library library) { return libraries[static_cast<std::size_t>(library)]; }
+    // Scripts back to the defaults, handle numbering from the start, log empty.
+    void reset();
+};
+
+// Locked by the caller through state().mutex. Never destroyed, so that
+// libraries unloaded at process exit still find it.
+State& state();
+
+}  // namespace fakegen::detail
+
+#endif  // KX_TESTS_FAKES_FAKE_STATE_HPP

@@ -1,0 +1,247 @@
+// The number prefix split and the extended file register rewrite: the pure
+// functions, and operations 27 and 22 called through the raw operation table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "host_cpu.hpp"
+#include "kxcpu_plc_va.h"
+#include "series/communication_cpu_va.hpp"
+#include "series/text_preprocessing.hpp"
+#include "text_cases.hpp"
+
+namespace kx::series::test {
+namespace {
+
+// ---- Number prefix ----------------------------------------------------------
+
+TEST(SplitPointCount, SplitsPrefixAndRest) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(printable(c.text));
+        const PointCountSplitResult split = split_point_count(c.text);
+        EXPECT_EQ(split.prefix, c.prefix);
+        EXPECT_EQ(split.rest, c.rest);
+    }
+}
+
+TEST(PointCountSplitOperation, WritesPrefixAndReplacesRest) {
+    const HostCpu cpu(CommunicationCPUVA);
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(printable(c.text));
+        const std::u16string text(c.text);  // NUL-terminated, as the operation reads it
+        std::int32_t prefix = 12345;
+        WString rest = host_string(u"old");
+        kx_wstr rest_word = rest.release();
+        EXPECT_EQ(cpu.ops().PointCountSplit(cpu.get(), text.c_str(), &prefix, &rest_word), KXCPU_OK);
+        rest = WString::adopt(rest_word);
+        EXPECT_EQ(prefix, c.prefix);
+        EXPECT_EQ(rest.view(), c.rest);
+    }
+}
+
+TEST(PointCountSplitOperation, ReadsUpToTheNulAndToleratesNullArguments) {
+    const HostCpu cpu(CommunicationCPUVA);
+    const auto split = cpu.ops().PointCountSplit;
+    const char16_t cut[] = u"D1\0\t5";
+    std::int32_t prefix = 0;
+    kx_wstr rest = nullptr;
+    EXPECT_EQ(split(cpu.get(), cut, &prefix, &rest), KXCPU_OK);
+    EXPECT_EQ(prefix, -1);
+    EXPECT_EQ(WString::adopt(rest).view(), u"D1");
+
+    rest = host_string(u"old").release();
+    EXPECT_EQ(split(cpu.get(), nullptr, &prefix, &rest), KXCPU_OK);
+    EXPECT_EQ(prefix, -1);
+    EXPECT_EQ(rest, nullptr) << "an empty rest is the empty string";
+    EXPECT_EQ(split(cpu.get(), u"4\tD0", nullptr, &rest), KXCPU_OK);
+    EXPECT_EQ(WString::adopt(rest).view(), u"D0");
+    EXPECT_EQ(split(cpu.get(), u"4\tD0", &prefix, nullptr), KXCPU_OK);
+    EXPECT_EQ(prefix, 4);
+}
+
+// The conversions pass the caller's own string as the text and as the rest.
+TEST(PointCountSplitOperation, RestMayBeTheTextItself) {
+    const HostCpu cpu(CommunicationCPUVA);
+    kx_wstr text = host_string(u"7\tM0").release();
+    std::int32_t prefix = 0;
+    EXPECT_EQ(cpu.ops().PointCountSplit(cpu.get(), text, &prefix, &text), KXCPU_OK);
+    EXPECT_EQ(prefix, 7);
+    EXPECT_EQ(WString::adopt(text).view(), u"M0");
+}
+
+// ---- Extended file register rewrite --------------------------------------------
+
+// What examining and formatting make of a text, as the operation would leave it.
+std::u16string rewritten_text(const RewriteCase& c, const ExtendedFileRegister& found) {
+    if (found.result != KXCPU_OK || !found.rewritten) return std::u16string(c.text);
+    std::array<char16_t, 64> out{};
+    const std::size_t length = format_file_register(found, out);
+    return std::u16string(out.data(), length);
+}
+
+TEST(ExamineExtendedFileRegister, ChecksInOrderAndFormats) {
+    for (const RewriteTable& table : kRewriteTables) {
+        SCOPED_TRACE(table.name);
+        for (const RewriteCase& c : table.cases) {
+            SCOPED_TRACE(printable(c.text) + " count " + std::to_string(c.count));
+            std::int32_t count = c.count;
+            const ExtendedFileRegister found = examine_extended_file_register(c.text, table.limits, &count);
+            EXPECT_EQ(found.result, c.result);
+            EXPECT_EQ(found.rewritten, c.after != c.text);
+            EXPECT_EQ(count, c.count_after);
+            EXPECT_EQ(rewritten_text(c, found), c.after);
+        }
+    }
+}
+
+TEST(ExamineExtendedFileRegister, NullCountIsNeverCut) {
+    const ExtendedFileRegister found = examine_extended_file_register(u"ER0\\R30000", {65535, 0x7FFFFFFF}, nullptr);
+    EXPECT_EQ(found.result, KXCPU_OK);
+    EXPECT_TRUE(found.rewritten);
+    EXPECT_EQ(found.address, 30000u);
+}
+
+TEST(FormatFileRegister, WritesNothingWhenOutIsTooSmall) {
+    const ExtendedFileRegister rewrite{KXCPU_OK, true, 65541, u".5"};  // ZR65541.5: 9 units
+    std::array<char16_t, 10> out;
+    out.fill(u'#');
+    EXPECT_EQ(format_file_register(rewrite, std::span(out).first(8)), 0u);
+    EXPECT_EQ(std::u16string_view(out.data(), out.size()), u"##########");
+    EXPECT_EQ(format_file_register(rewrite, {}), 0u);
+    EXPECT_EQ(format_file_register(rewrite, std::span(out).first(9)), 9u);
+    EXPECT_EQ(std::u16string_view(out.data(), out.size()), u"ZR65541.5#") << "no NUL";
+}
+
+TEST(FormatFileRegister, WritesEveryAddressInDecimal) {
+    struct Case {
+        std::uint32_t address;
+        std::u16string_view text;
+    };
+    for (const Case& c : {Case{0, u"ZR0"}, Case{10, u"ZR10"}, Case{4294967295u, u"ZR4294967295"}}) {
+        std::array<char16_t, 16> out{};
+        const std::size_t length = format_file_register({KXCPU_OK, true, c.address, {}}, out);
+        EXPECT_EQ(std::u16string_view(out.data(), length), c.text);
+    }
+}
+
+// ---- Text for the code generator library ------------------------------------------
+
+bool zero_from(const GeneratorText& units, std::size_t first) {
+    return std::all_of(units.begin() + first, units.end(), [](char16_t c) { return c == 0; });
+}
+
+TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
+    const FileRegisterLimits series{65535, 0x7FFFFFFF};
+    const std::u16string t99 = u"D" + std::u16string(98, u'1');
+    const std::u16string long_suffix(91, u'Z');  // ZR65541 and 91 units: 98, 99, 100
+    struct Case {
+        std::u16string text;
+        std::uint32_t result;
+        std::u16string units;  // what the buffer holds before its zeros
+    };
+    const Case cases[] = {
+        {u"D100", KXCPU_OK, u"D100"},
+        {u"", KXCPU_OK, u""},
+        {t99, KXCPU_OK, t99},
+        {t99 + u"1", KXCPU_BAD_DEVICE, u""},
+        {u"ER2\\R5", KXCPU_OK, u"ZR65541"},
+        {u"ER2\\R5" + long_suffix, KXCPU_OK, u"ZR65541" + long_suffix},
+        {u"ER2\\R5" + long_suffix + u"Z", KXCPU_OK, u"ZR65541" + long_suffix + u"Z"},
+        {u"ER2\\R5" + long_suffix + u"ZZ", KXCPU_BAD_DEVICE, u""},
+        {u"ER65535\\R0", KXCPU_BAD_BLOCK, u""},
+        {u"ER0\\R30000", KXCPU_OK, u"ZR30000"},  // a count of 0 is never cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text));
+        GeneratorText units;
+        units.fill(u'#');
+        std::int32_t count = 0;
+        EXPECT_EQ(prepare_generator_text(c.text, series, &count, units), c.result);
+        EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
+        EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST(PrepareGeneratorText, PassesTheCutCountOn) {
+    GeneratorText units;
+    std::int32_t count = 5000;
+    EXPECT_EQ(prepare_generator_text(u"ER0\\R30000", {65535, 0x7FFFFFFF}, &count, units), KXCPU_POINTS_CUT);
+    EXPECT_EQ(count, 2768);
+    EXPECT_TRUE(zero_from(units, 0));
+}
+
+TEST(TextOf, StopsAtTheFirstNul) {
+    EXPECT_EQ(text_of(nullptr), u"");
+    const WString plain = host_string(u"D100");
+    EXPECT_EQ(text_of(plain.get()), u"D100");
+    const WString cut = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10));
+    EXPECT_EQ(text_of(cut.get()), u"ER2\\R5");
+}
+
+// ---- Operation 22 ----------------------------------------------------------------
+
+struct RewriteObject {
+    const RewriteTable& table;
+    Factory factory;
+    std::optional<std::int32_t> point_limit;  // set on the object after the factory
+};
+
+TEST(ExtendedFileRegisterConvertOperation, RewritesTheHostStringOnSuccessOnly) {
+    const RewriteObject objects[] = {
+        {kRewriteTables[0], CommunicationCPUVA, std::nullopt},
+        {kRewriteTables[1], CommunicationCPUVA, 40000},
+        {kRewriteTables[2], CommunicationCPUVN70, std::nullopt},
+    };
+    for (const RewriteObject& object : objects) {
+        SCOPED_TRACE(object.table.name);
+        const HostCpu cpu(object.factory);
+        if (object.point_limit) static_cast<KXCommunicationCPUVA*>(cpu.get())->FileRegisterPointLimit = *object.point_limit;
+        for (const RewriteCase& c : object.table.cases) {
+            SCOPED_TRACE(printable(c.text) + " count " + std::to_string(c.count));
+            kx_wstr text = host_string(c.text).release();
+            const kx_wstr before = text;
+            std::int32_t count = c.count;
+            EXPECT_EQ(cpu.ops().ExtendedFileRegisterConvert(cpu.get(), &text, &count), c.result);
+            EXPECT_EQ(text_of(text), c.after);
+            EXPECT_EQ(count, c.count_after);
+            if (c.after == c.text) {
+                EXPECT_EQ(text, before) << "the string is left as it was";
+            }
+            kx_wstr_release(text);
+        }
+    }
+}
+
+TEST(ExtendedFileRegisterConvertOperation, ReadsUpToTheNulAndToleratesNullArguments) {
+    const HostCpu cpu(CommunicationCPUVA);
+    const auto convert = cpu.ops().ExtendedFileRegisterConvert;
+    kx_wstr text = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10)).release();
+    std::int32_t count = -1;
+    EXPECT_EQ(convert(cpu.get(), &text, &count), KXCPU_OK);
+    EXPECT_EQ(WString::adopt(text).view(), u"ZR65541");
+
+    text = host_string(u"ER0\\R30000").release();
+    EXPECT_EQ(convert(cpu.get(), &text, nullptr), KXCPU_OK) << "no count: never cut";
+    EXPECT_EQ(WString::adopt(text).view(), u"ZR30000");
+
+    EXPECT_EQ(convert(cpu.get(), nullptr, &count), KXCPU_OK);
+    kx_wstr empty = nullptr;
+    EXPECT_EQ(convert(cpu.get(), &empty, &count), KXCPU_OK);
+    EXPECT_EQ(empty, nullptr);
+}
+
+TEST(ExtendedFileRegisterConvertOperation, KeepsASuffixOfAnyLength) {
+    const HostCpu cpu(CommunicationCPUVA);
+    const std::u16string suffix = u"SZ" + std::u16string(5000, u'7');
+    kx_wstr text = host_string(u"ER1\\R2" + suffix).release();
+    std::int32_t count = -1;
+    EXPECT_EQ(cpu.ops().ExtendedFileRegisterConvert(cpu.get(), &text, &count), KXCPU_OK);
+    EXPECT_EQ(WString::adopt(text).view(), u"ZR32770" + suffix);
+}
+
+}  // namespace
+}  // namespace kx::series::test
