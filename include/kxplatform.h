@@ -48,8 +48,8 @@ KXPLATFORM_API size_t kx_wstr_length(kx_wstr s);
 /* Never NULL: u"" for the empty string. */
 KXPLATFORM_API const char16_t* kx_wstr_units(kx_wstr s);
 /* Replaces *s by a new string of the given units (the old one is released).
-   count 0 makes *s the empty string (NULL). 0, or -1 when memory runs out or
-   s or units is NULL (s unchanged). */
+   count 0 makes *s the empty string (NULL), whatever units is. 0, or -1 when
+   memory runs out, s is NULL, or units is NULL with a count (s unchanged). */
 KXPLATFORM_API int kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count);
 /* Bytes the UTF-8 form needs, NUL excluded; writes at most capacity bytes,
    NUL-terminated when capacity > 0 (cut at a character boundary); a lone

@@ -50,7 +50,8 @@ std::uint32_t radix_convert_text(std::u16string_view text, std::int32_t radix,
     // The conversion takes radix 0 and 2 to 36 only; no text is a number in
     // any other radix.
     if (radix != 0 && (radix < 2 || radix > 36)) return KXCPU_BAD_DEVICE;
-    *number = to_long(text, radix);
+    // A null number asks only whether the text is a number.
+    if (number != nullptr) *number = to_long(text, radix);
     return KXCPU_OK;
 }
 

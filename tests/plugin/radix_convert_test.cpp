@@ -66,6 +66,15 @@ TEST(RadixConvert, FollowsTheDigitTestsAndTheConversionRules) {
     DeleteCPU(cpu);
 }
 
+// Without a place for the number the result still tells whether the text is one.
+TEST(RadixConvert, ANullNumberOnlyChecksTheText) {
+    void* cpu = CommunicationCPU();
+    EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8("12"), 10, nullptr), KXCPU_OK);
+    EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8("1x"), 10, nullptr), KXCPU_BAD_NUMBER);
+    EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8(""), 10, nullptr), KXCPU_BAD_DEVICE);
+    DeleteCPU(cpu);
+}
+
 TEST(RadixConvert, SeriesObjectsInheritIt) {
     void* cpu = CommunicationCPUVA();
     ASSERT_NE(cpu, nullptr);
