@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "generator/generator_selection.hpp"
 #include "generator/registry_value.hpp"
 #include "kxcpu_plc_va.h"
 
@@ -27,31 +28,21 @@ struct KXCodeGeneratorW::Layout {
 
 namespace {
 
-constexpr const char16_t* kCurrentVersionKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion";
-constexpr const char16_t* kMainKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW";
-constexpr const char16_t* kPktKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWPKT";
-constexpr const char16_t* kTlKey = u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL";
+using namespace kx::generator;
 
-// 0x210 to 0x21F in the low 16 bits.
-constexpr bool is_pkt_type(std::uint32_t type) { return (type & 0xFFF0u) == 0x210u; }
-// 0x1010 to 0x101F in the low 16 bits, except 0x1018 and 0x101C.
-constexpr bool is_tl_type(std::uint32_t type) {
-    return (type & 0xFFF0u) == 0x1010u && type != 0x1018u && type != 0x101Cu;
-}
-constexpr bool is_1041_type(std::uint32_t type) { return type >= 0x1041u && type <= 0x1043u; }
 constexpr std::uint32_t bits_8_to_15(std::uint32_t type) { return (type >> 8) & 0xFFu; }
 
 // One discovery block: InstallPath, then the library's name, then the load.
 // false when a registry read failed, which ends discovery; a library that
 // does not load does not.
-bool load_from_registry(GeneratorLibrary& library, const char16_t* generator_key, ValueRead how) {
+bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind, ValueRead how) {
     const std::optional<std::u16string> install_path =
-        kx::generator::read_machine_value(kCurrentVersionKey, u"InstallPath", how);
+        read_machine_value(kCurrentVersionKey.data(), kInstallPathValue.data(), how);
     if (!install_path) return false;
     const std::optional<std::u16string> name =
-        kx::generator::read_machine_value(generator_key, u"CodeGeneratorName", how);
+        read_machine_value(generator_key(kind).key.data(), kGeneratorNameValue.data(), how);
     if (!name) return false;
-    const std::u16string path = *install_path + u"CodeGenerator\\" + *name;
+    const std::u16string path = *install_path + std::u16string(kLibraryFolder) + *name;
     library.load(path.c_str());
     return true;
 }
@@ -61,9 +52,9 @@ bool load_from_registry(GeneratorLibrary& library, const char16_t* generator_key
 KXCodeGeneratorW::KXCodeGeneratorW() {
     // A throw from here on leaves through the members' destructors, which
     // delete the generator objects made so far and unload their libraries.
-    if (!load_from_registry(main_, kMainKey, ValueRead::FixedBuffer)) return;
-    if (!load_from_registry(pkt_, kPktKey, ValueRead::FixedBuffer)) return;
-    load_from_registry(tl_, kTlKey, ValueRead::SizedBuffer);
+    if (!load_from_registry(main_, GeneratorKind::Main, ValueRead::FixedBuffer)) return;
+    if (!load_from_registry(pkt_, GeneratorKind::Pkt, ValueRead::FixedBuffer)) return;
+    load_from_registry(tl_, GeneratorKind::Tl, ValueRead::SizedBuffer);
 }
 
 KXCodeGeneratorW::~KXCodeGeneratorW() {

@@ -1,0 +1,142 @@
+// Where kxcpu spends its time on a long list: reading and checking lines,
+// formatting rows, and the conversions themselves. A whole batch should cost
+// about what its conversions cost.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "batch.hpp"
+#include "conversions.hpp"
+#include "cpu_session.hpp"
+#include "designation_input.hpp"
+#include "models.hpp"
+#include "plugin_library.hpp"
+#include "row_writer.hpp"
+
+namespace kxcli {
+namespace {
+
+constexpr int kLines = 100000;
+const char* const kDesignations[] = {"D100", "M16", "X1F0", "W1A", "U3E0\\G10", "J1\\W10", "ZR100", "ER2\\R5",
+                                     "SM400", "TN5", "CN10", "4\tD200", "Y20", "R0", "SD10", "B0"};
+
+// An in-memory file of kLines designations, read again from the start.
+class ListFile {
+public:
+    ListFile() : fd_(memfd_create("kxcpu-bench", 0)) {
+        std::string text;
+        for (int i = 0; i < kLines; ++i) (text += kDesignations[i % std::size(kDesignations)]) += '\n';
+        if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    }
+    ~ListFile() { close(fd_); }
+    InputOptions input() const {
+        lseek(fd_, 0, SEEK_SET);
+        InputOptions options;
+        options.input_file = "/proc/self/fd/" + std::to_string(fd_);
+        return options;
+    }
+
+private:
+    int fd_;
+};
+
+// The plug-in with a series object whose generator is open.
+struct Plugin {
+    Plugin() : library(KXCPU_BENCH_PLUGIN), session((kx_registry_use_file(KXCPU_BENCH_REGISTRY), library.api()), kModels[0]) {
+        session.make_device_check_table(ParameterBlock(), kDefaultCpuType);
+    }
+    PluginLibrary library;
+    CpuSession session;
+};
+
+Plugin& plugin() {
+    static Plugin instance;
+    return instance;
+}
+
+int null_output() {
+    static const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return fd;
+}
+
+void BM_ReadAndCheckLines(benchmark::State& state) {
+    const ListFile file;
+    for (auto _ : state) {
+        DesignationInput input(file.input());
+        Designation designation;
+        std::size_t bytes = 0;
+        while (input.next(designation)) bytes += designation.text.size() + designation.problem.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReadAndCheckLines);
+
+// Rows as a convert of D100 gives them, through one of the writers.
+void BM_WriteRows(benchmark::State& state) {
+    const auto format = static_cast<OutputFormat>(state.range(0));
+    Row row;
+    row.clear(1, "D100");
+    row.has_record = row.has_access = row.has_points = true;
+    row.record.DeviceCode = 0x20;
+    row.record.DeviceNumber = 100;
+    row.access_size = 2;
+    row.address_word = 100;
+    const auto columns = convert_columns(false);
+    std::vector<Cell> cells(columns.size());
+    for (auto _ : state) {
+        OutputBuffer out(null_output());
+        const auto writer = make_row_writer(format, columns, out);
+        for (int i = 0; i < kLines; ++i) {
+            row.line = static_cast<std::uint64_t>(i) + 1;
+            for (std::size_t c = 0; c < columns.size(); ++c) cells[c] = cell_of(row, columns[c].id);
+            writer->write(cells);
+        }
+        writer->finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_WriteRows)->ArgName("format")->Arg(static_cast<int>(OutputFormat::Table))
+    ->Arg(static_cast<int>(OutputFormat::Json))->Arg(static_cast<int>(OutputFormat::Csv));
+
+// Conversions per second, with nothing around them but the row.
+void BM_Conversions(benchmark::State& state) {
+    ConversionOptions options;
+    const auto conversion = state.range(0) == 0 ? make_convert(plugin().session, options)
+                                                : make_check(plugin().session, options);
+    Row row;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const char* text = kDesignations[i++ % std::size(kDesignations)];
+        row.clear(1, text);
+        conversion->convert(text, row);
+        benchmark::DoNotOptimize(row.result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Conversions)->ArgName("check")->Arg(0)->Arg(1);
+
+// A whole batch: read, convert, format. Per item it should stay close to
+// BM_Conversions.
+void BM_Batch(benchmark::State& state) {
+    const auto format = static_cast<OutputFormat>(state.range(0));
+    const ListFile file;
+    const auto conversion = make_convert(plugin().session, ConversionOptions{});
+    for (auto _ : state) {
+        DesignationInput input(file.input());
+        OutputBuffer out(null_output());
+        benchmark::DoNotOptimize(run_batch(*conversion, input, format, out));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_Batch)->ArgName("format")->Arg(static_cast<int>(OutputFormat::Table))
+    ->Arg(static_cast<int>(OutputFormat::Json))->Arg(static_cast<int>(OutputFormat::Csv))->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kxcli
+
+BENCHMARK_MAIN();

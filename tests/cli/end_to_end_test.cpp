@@ -1,0 +1,397 @@
+// kxcpu end to end: the real binary, the real plug-in and the reference code
+// generator, driven as a user or a script drives them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kxcpu_process.hpp"
+
+namespace kxcli::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using nlohmann::json;
+
+const std::string kSample = std::string(KXCPU_TEST_SAMPLES) + "/devices.txt";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> sample_designations() {
+    std::ifstream in(kSample);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<json> json_rows(const std::string& out) {
+    std::vector<json> rows;
+    for (const std::string& line : lines_of(out)) rows.push_back(json::parse(line));
+    return rows;
+}
+
+// RFC 4180 fields: quoted fields may hold commas, quotes and line ends.
+std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+            rows.emplace_back();
+        } else {
+            field += c;
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+json row_for(const std::vector<json>& rows, const std::string& input) {
+    for (const json& row : rows)
+        if (row.at("input") == input) return row;
+    ADD_FAILURE() << "no row for " << input;
+    return json::object();
+}
+
+// ---- The sample list: what the README's main command shows -----------------------
+
+TEST(CliSampleList, CheckConvertTableShowsEveryDesignationConverted) {
+    const ProcessResult run = run_kxcpu({"check", "--input", kSample});
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), sample_designations().size() + 1);
+    EXPECT_THAT(lines[0], HasSubstr("RESULT TEXT"));
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_THAT(lines[i], HasSubstr("0x00000000  "));
+    // The prefix's TAB is shown escaped, so the columns stay aligned.
+    EXPECT_THAT(run.out, HasSubstr("4\\tD200"));
+    const std::size_t result_column = lines[0].find("RESULT");
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("0x"), result_column) << lines[i];
+}
+
+TEST(CliSampleList, ConvertJsonDecodesTheRecords) {
+    const ProcessResult run = run_kxcpu({"convert", "--json", "--input", kSample});
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    const std::vector<json> rows = json_rows(run.out);
+    ASSERT_EQ(rows.size(), sample_designations().size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at("line"), i + 1);
+        EXPECT_EQ(rows[i].at("input"), sample_designations()[i]);
+        EXPECT_EQ(rows[i].at("result"), "0x00000000") << rows[i].dump();
+        EXPECT_EQ(rows[i].at("result_name"), "KXCPU_OK");
+        EXPECT_EQ(rows[i].at("meaning"), "success");
+    }
+    const json d100 = row_for(rows, "D100");
+    EXPECT_EQ(d100.at("device"), "D");
+    EXPECT_EQ(d100.at("device_code"), "0x20");
+    EXPECT_EQ(d100.at("device_number"), 100);
+    EXPECT_EQ(d100.at("access_size"), 2);
+    EXPECT_EQ(row_for(rows, "M0").at("access_size"), 1);
+    const json qualified = row_for(rows, "U3E0\\G10");
+    EXPECT_EQ(qualified.at("device"), "G");
+    EXPECT_EQ(qualified.at("ext_device"), "U");
+    EXPECT_EQ(qualified.at("ext_number"), 0x3E0);
+}
+
+TEST(CliSampleList, CheckConvertCsvGivesTypeTextAndRadix) {
+    const ProcessResult run = run_kxcpu({"check", "--csv", "--input", kSample});
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    const auto rows = csv_rows(run.out);
+    ASSERT_EQ(rows.size(), sample_designations().size() + 1);
+    const std::vector<std::string>& header = rows[0];
+    const auto column = [&](const std::string& key) {
+        const auto at = std::find(header.begin(), header.end(), key);
+        EXPECT_NE(at, header.end()) << key;
+        return static_cast<std::size_t>(at - header.begin());
+    };
+    const struct {
+        std::string input, result_text, radix;
+    } expected[] = {{"D100", "D", "10"}, {"X10", "X", "16"}, {"W1A", "W", "16"},
+                    {"U3E0\\G10", "U3E0\\G", "10"}, {"J1\\W10", "J1\\W", "16"}, {"4\tD200", "4\tD", "10"}};
+    for (const auto& want : expected) {
+        const auto row = std::find_if(rows.begin() + 1, rows.end(),
+                                      [&](const auto& r) { return r.at(column("input")) == want.input; });
+        ASSERT_NE(row, rows.end()) << want.input;
+        EXPECT_EQ(row->at(column("result")), "0x00000000") << want.input;
+        EXPECT_EQ(row->at(column("result_text")), want.result_text) << want.input;
+        EXPECT_EQ(row->at(column("radix")), want.radix) << want.input;
+    }
+}
+
+// ---- Exit status ------------------------------------------------------------------
+
+TEST(CliExitStatus, ZeroOneTwo) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"radix", "--radix", "16", "12A", "1F"}, 0},
+        {{"radix", "12A", "7"}, 1},              // 12A is no decimal number
+        {{"convert", "D100", "NOSUCHDEVICE"}, 1},
+        {{"convert"}, 2},                        // nothing to convert
+        {{"convert", "--no-such-option", "D1"}, 2},
+        {{"convert", "--ex", "--detail", "D1"}, 2},
+        {{"check", "--ex", "--detail", "D1"}, 2},
+        {{"convert", "--model", "VZ99", "D1"}, 2},
+        {{"convert", "--cpu-type", "0xZZ", "D1"}, 2},
+        {{"convert", "--points", "-2", "D1"}, 2},
+        {{"convert", "--input", "/nonexistent/list.txt"}, 2},
+        {{"nosuchcommand"}, 2},
+        {{}, 2},
+        {{"--help"}, 0},
+        {{"convert", "--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = run_kxcpu(c.arguments);
+        std::string command;
+        for (const std::string& a : c.arguments) command += a + " ";
+        EXPECT_EQ(run.exit_status, c.status) << command << "\n" << run.out << run.err;
+    }
+}
+
+TEST(CliExitStatus, HelpForEverySubcommandAndVersion) {
+    for (const char* command : {"convert", "check", "size", "text", "radix", "models", "info"}) {
+        const ProcessResult run = run_kxcpu({command, "--help"});
+        EXPECT_EQ(run.exit_status, 0) << command;
+        EXPECT_THAT(run.out, HasSubstr("Usage: kxcpu " + std::string(command))) << command;
+    }
+    EXPECT_THAT(run_kxcpu({"--version"}).out, HasSubstr("kxcpu 0."));
+}
+
+// ---- Set-up errors: what was looked for, and how to fix it -------------------------------
+
+TEST(CliSetupErrors, MissingPlugin) {
+    const ProcessResult named = run_kxcpu({"convert", "--plugin", "/nonexistent/libKXCPU_PLC_VA.so", "D1"});
+    EXPECT_EQ(named.exit_status, 2);
+    EXPECT_THAT(named.err, HasSubstr("/nonexistent/libKXCPU_PLC_VA.so"));
+    EXPECT_THAT(named.err, HasSubstr("--plugin"));
+    EXPECT_EQ(named.out, "");
+
+    const ProcessResult from_environment =
+        run_kxcpu({"convert", "D1"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
+    EXPECT_EQ(from_environment.exit_status, 2);
+    EXPECT_THAT(from_environment.err, HasSubstr("KXCPU_PLUGIN"));
+
+    const TemporaryFile not_a_library("just text\n", "libKXCPU_PLC_VA.so");
+    const ProcessResult unloadable = run_kxcpu({"convert", "--plugin", not_a_library.path(), "D1"});
+    EXPECT_EQ(unloadable.exit_status, 2);
+    EXPECT_THAT(unloadable.err, HasSubstr("cannot be loaded"));
+}
+
+TEST(CliSetupErrors, PluginThatIsNotThePlugin) {
+    const ProcessResult handshake = run_kxcpu({"convert", "--plugin", KXCPU_TEST_BAD_HANDSHAKE_PLUGIN, "D1"});
+    EXPECT_EQ(handshake.exit_status, 2);
+    EXPECT_THAT(handshake.err, HasSubstr("handshake"));
+    EXPECT_THAT(handshake.err, HasSubstr("0x4B580001"));
+    EXPECT_EQ(handshake.out, "");
+
+    const ProcessResult lacking = run_kxcpu({"convert", "--plugin", KXCPU_TEST_MISSING_EXPORT_PLUGIN, "D1"});
+    EXPECT_EQ(lacking.exit_status, 2);
+    EXPECT_THAT(lacking.err, HasSubstr("DeviceCheckConvertNoRangeCheckEX"));
+}
+
+TEST(CliSetupErrors, MissingRegistryOrGenerator) {
+    const ProcessResult named = run_kxcpu({"convert", "--registry", "/nonexistent/kxcpu.reg", "D1"});
+    EXPECT_EQ(named.exit_status, 2);
+    EXPECT_THAT(named.err, HasSubstr("/nonexistent/kxcpu.reg"));
+
+    const ProcessResult from_environment =
+        run_kxcpu({"convert", "D1"}, with_environment("KX_REGISTRY", "/nonexistent/other.reg"));
+    EXPECT_EQ(from_environment.exit_status, 2);
+    EXPECT_THAT(from_environment.err, HasSubstr("/nonexistent/other.reg"));
+    EXPECT_THAT(from_environment.err, HasSubstr("KX_REGISTRY"));
+
+    const std::string header = "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
+                               "\"InstallPath\"=\"/nonexistent/\"\n\n";
+    const TemporaryFile without_key(header);
+    const ProcessResult no_key = run_kxcpu({"convert", "--registry", without_key.path(), "D1"});
+    EXPECT_EQ(no_key.exit_status, 2);
+    EXPECT_THAT(no_key.err, HasSubstr("CodeGeneratorW"));
+
+    const TemporaryFile missing_file(header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
+                                              "\"CodeGeneratorName\"=\"libkxcodegen.so\"\n");
+    const ProcessResult no_file = run_kxcpu({"convert", "--registry", missing_file.path(), "D1"});
+    EXPECT_EQ(no_file.exit_status, 2);
+    EXPECT_THAT(no_file.err, HasSubstr("/nonexistent/CodeGenerator/libkxcodegen.so"));
+
+    // RadixConvert needs no generator.
+    EXPECT_EQ(run_kxcpu({"radix", "--registry", missing_file.path(), "12"}).exit_status, 0);
+}
+
+// ---- Input --------------------------------------------------------------------------------
+
+TEST(CliInput, BadLinesAmongGoodOnesEachGetTheirOwnError) {
+    std::string list = "D100\n"
+                       "\n"
+                       "D200\r\n"
+                       "D\xFF"
+                       "1\n";
+    list += std::string("D3\0" "00\n", 6);
+    list += std::string(2000, 'D') + "\n";
+    list += "M16";  // the last line has no LF
+    const TemporaryFile file(list);
+    const ProcessResult run = run_kxcpu({"convert", "--json", "--input", file.path()});
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<json> rows = json_rows(run.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const struct {
+        const char* problem; // nullptr: reaches the plug-in and converts
+    } expected[] = {{nullptr}, {"empty"}, {"CR"}, {"UTF-8"}, {"NUL"}, {"longer than 1024 bytes"}, {nullptr}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at("line"), i + 1);
+        if (expected[i].problem == nullptr) {
+            EXPECT_EQ(rows[i].at("result"), "0x00000000") << rows[i].dump();
+        } else {
+            EXPECT_TRUE(rows[i].at("result").is_null()) << rows[i].dump();
+            EXPECT_THAT(rows[i].at("meaning").get<std::string>(), HasSubstr(expected[i].problem));
+        }
+    }
+    EXPECT_EQ(rows[3].at("input"), "D\xEF\xBF\xBD" "1"); // shown with U+FFFD
+    EXPECT_EQ(rows[5].at("input").get<std::string>().size(), 1024u);
+}
+
+TEST(CliInput, StandardInputAndArgumentsInOrder) {
+    const ProcessResult run =
+        run_kxcpu({"convert", "--json", "D100", "-", "M16"}, with_input("W10\nX20\n"));
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    const std::vector<json> rows = json_rows(run.out);
+    ASSERT_EQ(rows.size(), 4u);
+    const char* order[] = {"D100", "W10", "X20", "M16"};
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].at("input"), order[i]);
+
+    const ProcessResult piped = run_kxcpu({"check", "--input", "-"}, with_input("D100\n"));
+    EXPECT_EQ(piped.exit_status, 0) << piped.out << piped.err;
+    EXPECT_EQ(lines_of(piped.out).size(), 2u);
+}
+
+TEST(CliInput, PrefixOptionSendsNumberAndTab) {
+    const ProcessResult run = run_kxcpu({"check", "--json", "--prefix", "12", "D100", "J1\\W10"});
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    const std::vector<json> rows = json_rows(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("input"), "12\tD100");
+    EXPECT_EQ(rows[0].at("result_text"), "12\tD");
+    EXPECT_EQ(rows[1].at("result_text"), "12\tJ1\\W");
+}
+
+// ---- The other commands -----------------------------------------------------------------
+
+TEST(CliCommands, ConvertKindsAndPointCount) {
+    // ZR has no range: any point count fits; D has 12288 points by default.
+    const ProcessResult cut = run_kxcpu({"convert", "--json", "--points", "100", "D12200"});
+    EXPECT_EQ(cut.exit_status, 1) << cut.out << cut.err;
+    const json row = json_rows(cut.out).at(0);
+    EXPECT_EQ(row.at("result"), "0x01802005");
+    EXPECT_EQ(row.at("points"), 88);
+
+    for (const std::vector<std::string>& kind : {std::vector<std::string>{"--detail"}, {"--no-range-check"},
+                                                 {"--detail", "--no-range-check"}, {"--ex"},
+                                                 {"--ex", "--no-range-check"}}) {
+        std::vector<std::string> arguments = {"convert", "--json"};
+        arguments.insert(arguments.end(), kind.begin(), kind.end());
+        arguments.push_back("D100");
+        const ProcessResult run = run_kxcpu(arguments);
+        EXPECT_EQ(run.exit_status, 0) << kind[0] << run.out << run.err;
+        const json converted = json_rows(run.out).at(0);
+        EXPECT_EQ(converted.at("device"), "D") << kind[0];
+        EXPECT_EQ(converted.contains("flags"), kind[0] == "--detail") << kind[0];
+    }
+}
+
+TEST(CliCommands, SizeAndTextAndRadix) {
+    const ProcessResult size = run_kxcpu({"size", "--json", "U3E0\\G10000"});
+    EXPECT_EQ(size.exit_status, 0) << size.out << size.err;
+    const json sized = json_rows(size.out).at(0);
+    EXPECT_EQ(sized.at("device_code"), "0x23");
+    EXPECT_EQ(sized.at("device_number"), 10000);
+
+    // D100: code 0x20, no qualifier, number 100 (0x64) little-endian.
+    const ProcessResult text = run_kxcpu({"text", "--json", "20 00 64000000 00000000", "zz"});
+    EXPECT_EQ(text.exit_status, 1) << text.out << text.err;
+    const std::vector<json> texts = json_rows(text.out);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].at("text"), "D100");
+    EXPECT_THAT(texts[1].at("meaning").get<std::string>(), HasSubstr("hex digits"));
+
+    const ProcessResult radix = run_kxcpu({"radix", "--json", "--radix", "16", "12A", "G"});
+    EXPECT_EQ(radix.exit_status, 1);
+    const std::vector<json> numbers = json_rows(radix.out);
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0].at("number"), 298);
+    EXPECT_EQ(numbers[1].at("result"), "0x01802001");
+    EXPECT_TRUE(numbers[1].at("number").is_null());
+}
+
+TEST(CliCommands, ModelsAndInfo) {
+    const std::vector<json> models = json_rows(run_kxcpu({"models", "--json"}).out);
+    ASSERT_EQ(models.size(), 10u);
+    EXPECT_EQ(models[0].at("model"), "VA");
+    EXPECT_EQ(models[7].at("model"), "VN70");
+    EXPECT_EQ(models[7].at("ext_file_register_block_limit"), 0);
+
+    const auto info_of = [](const std::vector<std::string>& arguments) {
+        const ProcessResult run = run_kxcpu(arguments);
+        EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+        json items = json::object();
+        for (const json& row : json_rows(run.out)) items[row.at("item").get<std::string>()] = row.at("value");
+        return items;
+    };
+    const json info = info_of({"info", "--json"});
+    EXPECT_EQ(info.at("plugin"), KXCPU_TEST_PLUGIN);
+    EXPECT_EQ(info.at("registry"), KXCPU_TEST_REGISTRY);
+    EXPECT_EQ(info.at("generator.main"), KXCPU_TEST_GENERATOR);
+    EXPECT_EQ(info.at("generator.main.status"), "loads");
+    EXPECT_EQ(info.at("selected_generator"), "main");
+    EXPECT_EQ(info.at("handshake.identify"), "answered");
+    EXPECT_EQ(info.at("device_check_table_size"), 4); // no items: just the end marker
+    EXPECT_EQ(info.at("nop_code"), "0x5D400000");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator"), "PKT");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "4112"}).at("selected_generator"), "TL");
+    EXPECT_EQ(info_of({"info", "--json", "--device-points", "D=100,M=16"}).at("device_check_table_size"),
+              4 + 2 * (3 + 2 * 3));
+
+    const ProcessResult failing = run_kxcpu({"info", "--plugin", KXCPU_TEST_BAD_HANDSHAKE_PLUGIN});
+    EXPECT_EQ(failing.exit_status, 2);
+    EXPECT_THAT(failing.out, HasSubstr("not answered"));
+}
+
+TEST(CliCommands, DevicePointsNarrowTheRange) {
+    const ProcessResult run = run_kxcpu({"convert", "--json", "--device-points", "D=100", "D99", "D100"});
+    EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+    const std::vector<json> rows = json_rows(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("result"), "0x00000000");
+    EXPECT_EQ(rows[1].at("result"), "0x01802002");
+}
+
+}  // namespace
+}  // namespace kxcli::testing

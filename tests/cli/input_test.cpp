@@ -1,0 +1,165 @@
+// Reading designations: lines across buffer boundaries, the per-line errors,
+// arguments with a prefix, and the forms in which input is shown again.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "designation_input.hpp"
+#include "display_text.hpp"
+#include "exit_status.hpp"
+#include "line_reader.hpp"
+
+namespace kxcli {
+namespace {
+
+// A file descriptor that reads the given bytes.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& contents) : fd_(memfd_create("kxcpu-test", 0)) {
+        EXPECT_EQ(write(fd_, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+        lseek(fd_, 0, SEEK_SET);
+    }
+    ~MemoryFile() { close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct ReadLine {
+    std::string text;
+    bool too_long;
+    bool operator==(const ReadLine&) const = default;
+};
+
+std::vector<ReadLine> read_lines(const std::string& contents, std::size_t buffer_bytes) {
+    const MemoryFile file(contents);
+    LineReader reader(file.fd(), "test", buffer_bytes);
+    std::vector<ReadLine> lines;
+    Line line;
+    while (reader.next(line)) {
+        EXPECT_EQ(line.number, lines.size() + 1);
+        lines.push_back({std::string(line.text), line.too_long});
+    }
+    return lines;
+}
+
+TEST(CliLineReader, SplitsLinesWhateverTheBufferSize) {
+    const std::string long_line(kMaxLineBytes + 500, 'x');
+    const std::string longest(kMaxLineBytes, 'y');
+    const std::string cut(kMaxLineBytes, 'x');
+    const struct {
+        const char* name;
+        std::string contents;
+        std::vector<ReadLine> lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"one LF", "\n", {{"", false}}},
+        {"last line without LF", "D1\nD2", {{"D1", false}, {"D2", false}}},
+        {"empty lines kept", "D1\n\n\nD2\n", {{"D1", false}, {"", false}, {"", false}, {"D2", false}}},
+        {"CR kept for the caller", "D1\r\nD2\n", {{"D1\r", false}, {"D2", false}}},
+        {"longest line", longest + "\nD2\n", {{longest, false}, {"D2", false}}},
+        {"over-long line cut and skipped", "D1\n" + long_line + "\nD2\n", {{"D1", false}, {cut, true}, {"D2", false}}},
+        {"over-long last line", long_line, {{cut, true}}},
+        {"over-long lines in a row", long_line + "\n" + long_line + "\n", {{cut, true}, {cut, true}}},
+        {"byte order mark of the file dropped", "\xEF\xBB\xBF" "D1\n\xEF\xBB\xBF" "D2\n", {{"D1", false}, {"\xEF\xBB\xBF" "D2", false}}},
+    };
+    for (const std::size_t buffer : {std::size_t{0}, std::size_t{3000}, std::size_t{1 << 20}}) {
+        for (const auto& c : cases) EXPECT_EQ(read_lines(c.contents, buffer), c.lines) << c.name << ", buffer " << buffer;
+    }
+}
+
+TEST(CliLineReader, ManyLinesAcrossRefills) {
+    std::string contents;
+    for (int i = 0; i < 5000; ++i) contents += "D" + std::to_string(i) + "\n";
+    const std::vector<ReadLine> lines = read_lines(contents, 0);
+    ASSERT_EQ(lines.size(), 5000u);
+    EXPECT_EQ(lines[4999].text, "D4999");
+}
+
+TEST(CliDesignationProblem, NamesWhatIsWrong) {
+    const struct {
+        std::string text;
+        bool too_long;
+        std::string problem_part; // empty: no problem
+    } cases[] = {
+        {"D100", false, ""},
+        {"12\tD100", false, ""},
+        {"U3E0\\G10", false, ""},
+        {"D\xC3\xA4", false, ""}, // U+00E4 is well-formed
+        {"", false, "empty"},
+        {"D100\r", false, "CR"},
+        {std::string("D1\0" "0", 4), false, "NUL"},
+        {"D\xFF", false, "UTF-8"},
+        {"D\xC0\x80", false, "UTF-8"},         // overlong NUL
+        {"D\xED\xA0\x80", false, "UTF-8"},     // a surrogate
+        {"D\xF4\x90\x80\x80", false, "UTF-8"}, // beyond U+10FFFF
+        {"D\xE2\x82", false, "UTF-8"},         // cut short
+        {"D100", true, "longer than 1024"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem(designation_problem(c.text, c.too_long));
+        if (c.problem_part.empty())
+            EXPECT_EQ(problem, "") << c.text;
+        else
+            EXPECT_NE(problem.find(c.problem_part), std::string::npos) << c.text << ": " << problem;
+    }
+}
+
+TEST(CliDesignationInput, ArgumentsWithPrefixThenTheFile) {
+    const MemoryFile file("W10\n\n");
+    const InputOptions options{{"D100", "M0", std::string(kMaxLineBytes + 1, 'D')},
+                               "/proc/self/fd/" + std::to_string(file.fd()),
+                               7};
+    DesignationInput input(options);
+    const struct {
+        std::uint64_t line;
+        std::string text;
+        bool problem;
+    } expected[] = {{1, "7\tD100", false}, {2, "7\tM0", false}, {3, "7\t" + std::string(kMaxLineBytes - 2, 'D'), true},
+                    {1, "W10", false},     {2, "", true}};
+    Designation designation;
+    for (const auto& want : expected) {
+        ASSERT_TRUE(input.next(designation)) << want.text;
+        EXPECT_EQ(designation.line, want.line);
+        EXPECT_EQ(designation.text, want.text);
+        EXPECT_EQ(designation.problem.empty(), !want.problem) << want.text;
+    }
+    EXPECT_FALSE(input.next(designation));
+}
+
+TEST(CliDesignationInput, MissingInputFileIsASetupError) {
+    InputOptions options;
+    options.input_file = "/nonexistent/list.txt";
+    EXPECT_THROW(DesignationInput{options}, SetupError);
+}
+
+TEST(CliDisplayText, SanitizesAndEscapes) {
+    const struct {
+        std::string text;
+        std::string kept;    // Controls::Keep
+        std::string escaped; // Controls::Escape
+    } cases[] = {
+        {"D100", "D100", "D100"},
+        {"12\tD100", "12\tD100", "12\\tD100"},
+        {"D1\r", "D1\r", "D1\\r"},
+        {std::string("a\0b", 3), std::string("a\0b", 3), "a\\x00b"},
+        {"\x7F", "\x7F", "\\x7f"},
+        {"D\xFF\xFE", "D\xEF\xBF\xBD\xEF\xBF\xBD", "D\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC3\xA4", "\xC3\xA4", "\xC3\xA4"},
+    };
+    for (const auto& c : cases) {
+        std::string kept, escaped;
+        append_sanitized(kept, c.text, Controls::Keep);
+        append_sanitized(escaped, c.text, Controls::Escape);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(escaped, c.escaped);
+    }
+    EXPECT_EQ(display_width("D\xC3\xA4\xEF\xBF\xBD"), 3u);
+}
+
+}  // namespace
+}  // namespace kxcli

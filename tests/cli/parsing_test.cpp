@@ -1,0 +1,131 @@
+// What kxcpu reads from its options: CPU types, records in hex, parameter
+// blocks, models, and which generator a CPU type selects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "command_line.hpp"
+#include "exit_status.hpp"
+#include "generator_selection.hpp"
+#include "models.hpp"
+#include "options.hpp"
+#include "parameter_block.hpp"
+#include "record_hex.hpp"
+#include "series/models.hpp"
+
+namespace kxcli {
+namespace {
+
+TEST(CliParseCpuType, DecimalOrHex) {
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    } cases[] = {{"0x0201", 0x201},     {"0X21f", 0x21F}, {"513", 513},           {"0", 0},
+                 {"0xFFFFFFFF", 0xFFFFFFFFu}, {"4294967296", std::nullopt},   {"0x", std::nullopt},
+                 {"", std::nullopt},    {"-1", std::nullopt}, {"0x1G", std::nullopt}, {"12 ", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(parse_cpu_type(c.text), c.value) << c.text;
+}
+
+TEST(CliGeneratorSelection, ByCpuTypeClass) {
+    const struct {
+        std::uint32_t type;
+        GeneratorKind kind;
+    } cases[] = {{0x210, GeneratorKind::Pkt},   {0x21F, GeneratorKind::Pkt},  {0x1010, GeneratorKind::Tl},
+                 {0x101F, GeneratorKind::Tl},   {0x1018, GeneratorKind::Main}, {0x101C, GeneratorKind::Main},
+                 {0x1041, GeneratorKind::Main}, {0x220, GeneratorKind::Main},  {0x10210, GeneratorKind::Pkt},
+                 {kDefaultCpuType, GeneratorKind::Main}};
+    for (const auto& c : cases) EXPECT_EQ(generator_for_cpu_type(c.type), c.kind) << std::hex << c.type;
+}
+
+TEST(CliRecordHex, TwentyOrThirtyTwoDigits) {
+    EDevCode record{};
+    ASSERT_TRUE(parse_record_hex("20 00 64000000 00000000", record));
+    EXPECT_EQ(record.DeviceCode, 0x20);
+    EXPECT_EQ(std::uint32_t{record.DeviceNumber}, 100u); // a copy: the field is unaligned
+    EXPECT_EQ(std::uint16_t{record.Flags}, 0u);
+    ASSERT_TRUE(parse_record_hex("23:D0:10270000:E0030000:4000:0000:80:05", record));
+    EXPECT_EQ(record.ExtDeviceCode, 0xD0);
+    EXPECT_EQ(std::uint32_t{record.DeviceNumber}, 10000u);
+    EXPECT_EQ(std::uint32_t{record.ExtNumber}, 0x3E0u);
+    EXPECT_EQ(std::uint16_t{record.Flags}, 0x40u);
+    EXPECT_EQ(record.ExtraFlags, 0x80u);
+    EXPECT_EQ(record.ExtraByte, 0x05u);
+    for (const char* bad : {"", "20", "2000640000000000000", "200064000000000000000", "20006400000000000000zz",
+                            "2000640000000000000000000000000000"}) {
+        EDevCode untouched{};
+        untouched.DeviceCode = 0x55;
+        EXPECT_FALSE(parse_record_hex(bad, untouched)) << bad;
+        EXPECT_EQ(untouched.DeviceCode, 0x55) << bad;
+    }
+}
+
+std::vector<std::uint16_t> words_of(const ParameterBlock& block) {
+    std::vector<std::uint16_t> words(block.size_bytes() / 2);
+    std::memcpy(words.data(), block.data(), words.size() * 2);
+    return words;
+}
+
+TEST(CliParameterBlock, DevicePointsItem) {
+    const ParameterBlock block = ParameterBlock::from_device_points("D=12288, m=0x10 ZR=none,0x72=5");
+    // N = 15 words: the item's length (15) and identifier 0x3400, then four
+    // entries of code and 32-bit point count.
+    EXPECT_EQ(words_of(block),
+              (std::vector<std::uint16_t>{15, 0, 15, 0, 0x3400, 0x20, 12288, 0, 0x01, 16, 0, 0x28, 0xFFFF, 0xFFFF,
+                                          0x72, 5, 0}));
+    EXPECT_EQ(ParameterBlock().data(), nullptr);
+    for (const char* bad : {"", ",", "D", "D=", "D=x", "QQ=5", "0x00=5", "0x100=5", "D=4294967295", "D=-1"})
+        EXPECT_THROW(ParameterBlock::from_device_points(bad), SetupError) << bad;
+}
+
+TEST(CliParameterBlock, FileMustHoldTheWordsItDeclares) {
+    const std::string path = ::testing::TempDir() + "kxcpu-parameter-block.bin";
+    const auto write = [&](std::vector<std::uint8_t> bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    };
+    write({2, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
+    const ParameterBlock block = ParameterBlock::from_file(path);
+    EXPECT_EQ(block.size_bytes(), 8u); // the ninth byte lies beyond the declared words
+    EXPECT_EQ(words_of(block), (std::vector<std::uint16_t>{2, 0, 0xBBAA, 0xDDCC}));
+    write({3, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD});
+    EXPECT_THROW(ParameterBlock::from_file(path), SetupError);
+    write({1, 0});
+    EXPECT_THROW(ParameterBlock::from_file(path), SetupError);
+    EXPECT_THROW(ParameterBlock::from_file(path + ".missing"), SetupError);
+}
+
+TEST(CliModels, NamesIgnoreCaseAndLimitsMatchThePlugin) {
+    EXPECT_EQ(find_model("vn70"), &kModels[7]);
+    EXPECT_EQ(find_model("VA"), &kModels[0]);
+    EXPECT_EQ(find_model("VA1"), nullptr);
+    EXPECT_EQ(find_model(""), nullptr);
+
+    // The host's table states the limits the plug-in's model classes set.
+    const struct {
+        std::string_view name;
+        std::int32_t block_limit, point_limit;
+    } plugin[] = {
+        {"VA", kx::series::kSeriesBlockLimit, kx::series::kSeriesPointLimit},
+        {"VA10", KXCommunicationCPUVA10::kExtFileRegisterBlockLimit, KXCommunicationCPUVA10::kFileRegisterPointLimit},
+        {"VA20", KXCommunicationCPUVA20::kExtFileRegisterBlockLimit, KXCommunicationCPUVA20::kFileRegisterPointLimit},
+        {"VA30", KXCommunicationCPUVA30::kExtFileRegisterBlockLimit, KXCommunicationCPUVA30::kFileRegisterPointLimit},
+        {"VA40", KXCommunicationCPUVA40::kExtFileRegisterBlockLimit, KXCommunicationCPUVA40::kFileRegisterPointLimit},
+        {"VA50", KXCommunicationCPUVA50::kExtFileRegisterBlockLimit, KXCommunicationCPUVA50::kFileRegisterPointLimit},
+        {"VK60", KXCommunicationCPUVK60::kExtFileRegisterBlockLimit, KXCommunicationCPUVK60::kFileRegisterPointLimit},
+        {"VN70", KXCommunicationCPUVN70::kExtFileRegisterBlockLimit, KXCommunicationCPUVN70::kFileRegisterPointLimit},
+        {"VP81", KXCommunicationCPUVP81::kExtFileRegisterBlockLimit, KXCommunicationCPUVP81::kFileRegisterPointLimit},
+        {"VP82", KXCommunicationCPUVP82::kExtFileRegisterBlockLimit, KXCommunicationCPUVP82::kFileRegisterPointLimit},
+    };
+    ASSERT_EQ(std::size(plugin), kModels.size());
+    for (std::size_t i = 0; i < kModels.size(); ++i) {
+        EXPECT_EQ(kModels[i].name, plugin[i].name);
+        EXPECT_EQ(kModels[i].ext_file_register_block_limit, plugin[i].block_limit) << plugin[i].name;
+        EXPECT_EQ(kModels[i].file_register_point_limit, plugin[i].point_limit) << plugin[i].name;
+    }
+}
+
+}  // namespace
+}  // namespace kxcli

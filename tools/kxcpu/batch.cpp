@@ -1,0 +1,50 @@
+#include "batch.hpp"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "row_writer.hpp"
+#include "setup.hpp"
+
+namespace kxcli {
+
+int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out) {
+    const std::span<const ColumnSpec> columns = conversion.columns();
+    const std::unique_ptr<RowWriter> writer = make_row_writer(format, columns, out);
+    std::vector<Cell> cells(columns.size());
+    Row row;
+    Designation designation;
+    bool refused = false;
+    while (input.next(designation)) {
+        row.clear(designation.line, designation.text);
+        row.problem = designation.problem;
+        if (row.problem.empty()) conversion.convert(designation.text, row);
+        refused = refused || !row.converted();
+        cells_of(row, columns, cells);
+        writer->write(cells);
+    }
+    writer->finish();
+    out.flush();
+    return refused ? kSomeRefused : kAllConverted;
+}
+
+int run_batch_command(BatchCommand command, const CommandOptions& options) {
+    DesignationInput input(options.input);
+    const Setup setup(options.setup, {.require_generator = command != BatchCommand::Radix});
+    const CpuSession& session = setup.session();
+    std::unique_ptr<Conversion> conversion;
+    switch (command) {
+    case BatchCommand::Convert: conversion = make_convert(session, options.conversion); break;
+    case BatchCommand::Check: conversion = make_check(session, options.conversion); break;
+    case BatchCommand::Size: conversion = make_size(session); break;
+    case BatchCommand::Text: conversion = make_text(session); break;
+    case BatchCommand::Radix: conversion = make_radix(session, options.radix); break;
+    }
+    OutputBuffer out(STDOUT_FILENO);
+    return run_batch(*conversion, input, options.format, out);
+}
+
+}  // namespace kxcli

@@ -1,0 +1,18 @@
+// One pass over the designations: convert each, write its row.
+#ifndef KXCPU_CLI_BATCH_HPP
+#define KXCPU_CLI_BATCH_HPP
+
+#include "conversions.hpp"
+#include "designation_input.hpp"
+#include "options.hpp"
+#include "output_buffer.hpp"
+
+namespace kxcli {
+
+// kAllConverted, or kSomeRefused when a line was refused by the plug-in or
+// never reached it.
+int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out);
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_BATCH_HPP

@@ -1,0 +1,201 @@
+#include "command_line.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "locations.hpp"
+#include "models.hpp"
+#include "options.hpp"
+
+namespace kxcli {
+namespace {
+
+constexpr const char* kExitStatus =
+    "Exit status: 0 every designation converted, 1 at least one was refused, "
+    "2 usage or setup error (plug-in, registry or generator not found).";
+
+std::vector<std::string> model_names() {
+    std::vector<std::string> names;
+    for (const Model& model : kModels) names.emplace_back(model.name);
+    return names;
+}
+
+// The options that choose the plug-in, the registry and the CPU object.
+void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
+    command.add_option("--model", setup.model, "the CPU object: VA (the series object) or a model; see `kxcpu models`")
+        ->type_name("MODEL")
+        ->check(CLI::IsMember(model_names(), CLI::ignore_case))
+        ->capture_default_str();
+    command.add_option("--cpu-type", cpu_type,
+                       "CPU type code for DeviceCheckTableMake2, decimal or 0x hex; it selects the code generator "
+                       "(PKT 0x210-0x21F, TL 0x1010-0x101F except 0x1018 and 0x101C, else main)")
+        ->check([](const std::string& text) {
+            return parse_cpu_type(text) ? std::string() : "not a 32-bit decimal or 0x hex number: " + text;
+        })
+        ->type_name("TYPE")
+        ->capture_default_str();
+    auto* parameters = command.add_option("--parameters", setup.parameters_file,
+                                          "binary parameter block file: u32 word count N, then N 16-bit words "
+                                          "of parameter items")
+                           ->type_name("FILE");
+    command.add_option("--device-points", setup.device_points,
+                       "device points item instead of a parameter block: DEVICE=POINTS entries separated by "
+                       "commas, e.g. D=12288,M=8192,ZR=none")
+        ->type_name("LIST")
+        ->excludes(parameters);
+    command.add_option("--plugin", setup.plugin,
+                       std::string("the plug-in to load; default: $") + kPluginEnvironmentVariable +
+                           ", else ../lib/" + kPluginFileName + " beside kxcpu")
+        ->type_name("PATH");
+    command.add_option("--registry", setup.registry,
+                       "the .reg file the plug-in reads; default: $KX_REGISTRY, else kxcpu.reg beside "
+                       "libkxplatform.so")
+        ->type_name("FILE");
+}
+
+void add_format_options(CLI::App& command, OutputFormat& format) {
+    auto* json = command.add_flag_callback("--json", [&format] { format = OutputFormat::Json; },
+                                           "one JSON object per line");
+    auto* csv = command.add_flag_callback("--csv", [&format] { format = OutputFormat::Csv; },
+                                          "CSV with a header row");
+    json->excludes(csv);
+}
+
+void add_input_options(CLI::App& command, InputOptions& input, const char* what) {
+    command.add_option("designations", input.designations,
+                       std::string(what) + "; '-' reads standard input, one per line")
+        ->type_name("DESIGNATION");
+    command.add_option("-i,--input", input.input_file, "read them from FILE, one per line ('-': standard input)")
+        ->type_name("FILE");
+}
+
+void add_prefix_option(CLI::App& command, InputOptions& input) {
+    command.add_option("--prefix", input.prefix,
+                       "number prefix for the designations given as arguments (sent as N<TAB>designation); "
+                       "in files write the TAB itself")
+        ->type_name("N");
+}
+
+void add_conversion_options(CLI::App& command, ConversionOptions& conversion) {
+    auto* detail = command.add_flag("--detail", conversion.detail, "the detail conversion");
+    auto* ex = command.add_flag("--ex", conversion.ex, "the EX operation (bit devices at any address)");
+    detail->excludes(ex);
+    command.add_flag("--no-range-check", conversion.no_range_check, "the variant without range checks");
+    command.add_option("--points", conversion.points, "point count handed to the conversion (-1: none)")
+        ->type_name("N")
+        ->check(CLI::Range(-1, INT_MAX))
+        ->capture_default_str();
+}
+
+struct BatchCommandInfo {
+    const char* name;
+    BatchCommand command;
+    const char* description;
+    const char* what; // of the positional arguments
+    bool conversion_options;
+};
+
+constexpr BatchCommandInfo kBatchCommands[] = {
+    {"convert", BatchCommand::Convert,
+     "Convert designations into device records: DeviceConvert kinds 0, 1 (--detail), 10 (--no-range-check), "
+     "11 (--detail --no-range-check); DeviceConvertEX kinds 0 (--ex) and 10 (--ex --no-range-check).",
+     "device designations, such as D100, U3E0\\G10 or ER2\\R5", true},
+    {"check", BatchCommand::Check,
+     "Check-convert designations: the canonical type text, radix, access size and address word "
+     "(DeviceCheckConvert, with --ex DeviceCheckConvertEX, with --no-range-check the NoRangeCheck twins).",
+     "device designations", true},
+    {"size", BatchCommand::Size, "Convert designations with DeviceSizeCheckConvert into a DevCode record.",
+     "device designations", false},
+    {"text", BatchCommand::Text,
+     "Turn device records back into text (DeviceConvert kind 3). A record is 20 hex digits (DevCode) or 32 "
+     "(EDevCode), bytes in memory order; blanks, ':' and '-' between them are ignored.",
+     "records in hex", false},
+    {"radix", BatchCommand::Radix, "Convert digit strings to numbers with RadixConvert.", "digit strings", false},
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_cpu_type(std::string_view text) noexcept {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int run(int argc, const char* const* argv) {
+    CLI::App app("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the "
+                 "engineering tool loads it.",
+                 "kxcpu");
+    app.set_version_flag("--version", std::string("kxcpu ") + KXCPU_VERSION);
+    app.require_subcommand(1);
+    app.footer(kExitStatus);
+
+    CommandOptions options;
+    char default_cpu_type[16];
+    std::snprintf(default_cpu_type, sizeof default_cpu_type, "0x%04X", kDefaultCpuType);
+    std::string cpu_type = default_cpu_type;
+    std::vector<std::pair<CLI::App*, BatchCommand>> batch;
+    for (const BatchCommandInfo& batch_command : kBatchCommands) {
+        CLI::App* command = app.add_subcommand(batch_command.name, batch_command.description);
+        add_input_options(*command, options.input, batch_command.what);
+        if (batch_command.command != BatchCommand::Text && batch_command.command != BatchCommand::Radix)
+            add_prefix_option(*command, options.input);
+        if (batch_command.conversion_options) add_conversion_options(*command, options.conversion);
+        if (batch_command.command == BatchCommand::Radix)
+            command->add_option("--radix", options.radix, "the radix handed to RadixConvert")
+                ->type_name("N")
+                ->capture_default_str();
+        add_setup_options(*command, options.setup, cpu_type);
+        add_format_options(*command, options.format);
+        command->footer(kExitStatus);
+        batch.emplace_back(command, batch_command.command);
+    }
+    CLI::App* info = app.add_subcommand(
+        "info", "Show the plug-in, the registry file, the code generator libraries it names and the one the CPU "
+                "type selects, the handshake, the device check table size and the NOP code.");
+    add_setup_options(*info, options.setup, cpu_type);
+    add_format_options(*info, options.format);
+    info->footer("Exit status: 0 the set-up is complete, 2 something is missing (the report says what).");
+    CLI::App* models = app.add_subcommand("models", "List the CPU objects --model can make and their limits.");
+    add_format_options(*models, options.format);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? kAllConverted : kSetupFailed;
+    }
+    options.setup.cpu_type = parse_cpu_type(cpu_type).value_or(kDefaultCpuType);
+
+    try {
+        if (app.got_subcommand(models)) return run_models(options);
+        if (app.got_subcommand(info)) return run_info(options);
+        for (const auto& [command, which] : batch) {
+            if (!app.got_subcommand(command)) continue;
+            if (options.input.designations.empty() && options.input.input_file.empty())
+                throw SetupError("no designations given: name them as arguments, '-' for standard input, or "
+                                 "--input FILE (see kxcpu " + command->get_name() + " --help)");
+            return run_batch_command(which, options);
+        }
+    } catch (const SetupError& error) {
+        std::fprintf(stderr, "kxcpu: %s\n", error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kxcpu: out of memory\n");
+    }
+    return kSetupFailed;
+}
+
+}  // namespace kxcli

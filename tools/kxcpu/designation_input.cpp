@@ -1,0 +1,86 @@
+#include "designation_input.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "display_text.hpp"
+#include "exit_status.hpp"
+
+namespace kxcli {
+
+std::string_view designation_problem(std::string_view text, bool too_long) noexcept {
+    if (too_long) return "longer than 1024 bytes";
+    if (text.empty()) return "empty designation";
+    if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
+    if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+    if (!is_valid_utf8(text)) return "not valid UTF-8";
+    return {};
+}
+
+DesignationInput::FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, false)) {}
+
+DesignationInput::FileDescriptor& DesignationInput::FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    std::swap(owned_, other.owned_);
+    return *this;
+}
+
+DesignationInput::FileDescriptor::~FileDescriptor() {
+    if (owned_) close(fd_);
+}
+
+DesignationInput::FileDescriptor DesignationInput::open_file(const std::string& name) {
+    if (name == "-") return FileDescriptor(STDIN_FILENO, false);
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw SetupError("the input file " + name + " cannot be opened: " + std::strerror(errno));
+    return FileDescriptor(fd, true);
+}
+
+DesignationInput::DesignationInput(const InputOptions& options) {
+    const std::string prefix = options.prefix ? std::to_string(*options.prefix) + "\t" : std::string();
+    for (const std::string& argument : options.designations) {
+        if (argument == "-")
+            sources_.push_back({{}, "-", std::nullopt});
+        else
+            sources_.push_back({prefix + argument, std::nullopt, std::nullopt});
+    }
+    if (!options.input_file.empty())
+        sources_.push_back({{}, options.input_file, open_file(options.input_file)});
+}
+
+bool DesignationInput::next(Designation& designation) {
+    for (;;) {
+        if (reader_) {
+            if (reader_->next(line_)) {
+                designation.line = line_.number;
+                designation.text = line_.text;
+                designation.problem = designation_problem(line_.text, line_.too_long);
+                return true;
+            }
+            reader_.reset();
+            fd_.reset();
+            ++source_;
+            continue;
+        }
+        if (source_ == sources_.size()) return false;
+        Source& source = sources_[source_];
+        if (source.file) {
+            fd_ = source.fd ? std::move(*source.fd) : open_file(*source.file);
+            reader_.emplace(fd_->get(), *source.file == "-" ? "standard input" : *source.file);
+            continue;
+        }
+        const std::string_view text = source.text;
+        designation.line = ++argument_;
+        designation.text = text.substr(0, kMaxLineBytes);
+        designation.problem = designation_problem(text, text.size() > kMaxLineBytes);
+        ++source_;
+        return true;
+    }
+}
+
+}  // namespace kxcli

@@ -1,0 +1,69 @@
+// The designations of a batch: the command line's arguments, then the lines
+// of --input; "-" among the arguments reads standard input at that point.
+// Lines that cannot be a designation are handed on with the reason, so that
+// one bad line never stops the rest.
+#ifndef KXCPU_CLI_DESIGNATION_INPUT_HPP
+#define KXCPU_CLI_DESIGNATION_INPUT_HPP
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_reader.hpp"
+#include "options.hpp"
+
+namespace kxcli {
+
+struct Designation {
+    std::uint64_t line = 0;   // line of its file, or position among the arguments
+    std::string_view text;    // valid until the next call
+    std::string_view problem; // why it is not handed to the plug-in; empty when it is
+};
+
+// Why text cannot be a designation, or empty: empty text, a CR at its end
+// (a CRLF line), a NUL byte, ill-formed UTF-8, more than kMaxLineBytes.
+std::string_view designation_problem(std::string_view text, bool too_long) noexcept;
+
+class DesignationInput {
+public:
+    // Opens --input at once: a file that cannot be opened is a SetupError
+    // before any output.
+    explicit DesignationInput(const InputOptions& options);
+
+    bool next(Designation& designation);
+
+private:
+    class FileDescriptor {
+    public:
+        explicit FileDescriptor(int fd = -1, bool owned = false) noexcept : fd_(fd), owned_(owned) {}
+        FileDescriptor(FileDescriptor&& other) noexcept;
+        FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+        ~FileDescriptor();
+        int get() const noexcept { return fd_; }
+
+    private:
+        int fd_;
+        bool owned_;
+    };
+
+    struct Source {
+        std::string text;                  // an argument, its prefix included
+        std::optional<std::string> file;   // or a file to read ("-": standard input)
+        std::optional<FileDescriptor> fd;  // opened ahead (--input)
+    };
+
+    static FileDescriptor open_file(const std::string& name);
+
+    std::vector<Source> sources_;
+    std::size_t source_ = 0;
+    std::uint64_t argument_ = 0;
+    std::optional<FileDescriptor> fd_; // of the file being read
+    std::optional<LineReader> reader_;
+    Line line_;
+};
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_DESIGNATION_INPUT_HPP

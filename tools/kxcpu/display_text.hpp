@@ -1,0 +1,30 @@
+// UTF-8 checks and the forms in which input text is shown again.
+#ifndef KXCPU_CLI_DISPLAY_TEXT_HPP
+#define KXCPU_CLI_DISPLAY_TEXT_HPP
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kxcli {
+
+// The length of the well-formed UTF-8 sequence at the start of text (1 to 4),
+// or 0 when it is not one (overlong forms and surrogates are not).
+std::size_t utf8_sequence_length(std::string_view text) noexcept;
+
+bool is_valid_utf8(std::string_view text) noexcept;
+
+enum class Controls {
+    Keep,   // for the machine formats, whose writers quote or escape them
+    Escape, // for people: \t, \r, \n, \xNN, so that a table stays aligned
+};
+
+// Appends text with every ill-formed sequence replaced by U+FFFD.
+void append_sanitized(std::string& out, std::string_view text, Controls controls);
+
+// Characters (code points) of well-formed UTF-8: the width of a table cell.
+std::size_t display_width(std::string_view utf8) noexcept;
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_DISPLAY_TEXT_HPP

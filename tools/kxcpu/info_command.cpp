@@ -1,0 +1,104 @@
+// info: what the run would use, as item/value rows. Exits 2 when the set-up
+// is not complete (handshake failed, or the generator the CPU type selects
+// cannot be loaded), after printing everything it found.
+#include <unistd.h>
+
+#include <string>
+
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "row_writer.hpp"
+#include "setup.hpp"
+
+namespace kxcli {
+namespace {
+
+constexpr ColumnSpec kInfoColumns[] = {{Column::Input, "item"}, {Column::Text, "value"}};
+
+std::string_view handshake_item(std::uint32_t key) {
+    switch (key) {
+    case KXCPU_HANDSHAKE_KEY_IDENTIFY: return "handshake.identify";
+    case KXCPU_HANDSHAKE_KEY_INTERFACE: return "handshake.interface";
+    case KXCPU_HANDSHAKE_KEY_RECORDS: return "handshake.records";
+    }
+    return "handshake.unknown_key";
+}
+
+class InfoRows {
+public:
+    explicit InfoRows(RowWriter& writer) : writer_(writer) {}
+
+    void add(std::string_view item, Cell value) {
+        const Cell cells[] = {Cell::of_text(item), value};
+        writer_.write(cells);
+    }
+    void add(std::string_view item, const std::string& text) { add(item, Cell::of_text(text)); }
+
+private:
+    RowWriter& writer_;
+};
+
+}  // namespace
+
+int run_info(const CommandOptions& options) {
+    const Setup setup(options.setup, {.require_generator = false, .require_handshake = false});
+    const RegistryReport& registry = setup.registry();
+    const CpuSession& session = setup.session();
+    const GeneratorKind selected = generator_for_cpu_type(options.setup.cpu_type);
+
+    OutputBuffer out(STDOUT_FILENO);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out);
+    InfoRows rows(*writer);
+    rows.add("plugin", setup.plugin().path());
+    rows.add("model", std::string(session.model().name) + " (" + std::string(session.model().factory_name) + ")");
+    for (const HandshakeCheck& check : setup.handshake())
+        rows.add(handshake_item(check.key), check.answered ? std::string("answered") : std::string("not answered"));
+    rows.add("registry", registry.source.empty()       ? std::string("(in-memory store)")
+                         : registry.source_readable ? registry.source
+                                                    : registry.source + " (not found)");
+    rows.add("install_path", registry.install_path ? Cell::of_text(*registry.install_path) : Cell::null());
+    for (const GeneratorEntry& entry : registry.generators) {
+        const std::string item = "generator." + std::string(entry.key->label);
+        rows.add(item, entry.name ? Cell::of_text(entry.path) : Cell::null());
+        rows.add(item + ".status", entry.loads ? std::string("loads") : entry.problem);
+    }
+    rows.add("cpu_type", Cell::of_hex(options.setup.cpu_type, 8));
+    rows.add("selected_generator", std::string(generator_key(selected).label));
+    rows.add("parameter_block_bytes", Cell::of_unsigned(setup.parameter_block().size_bytes()));
+    if (setup.device_check_table_made()) {
+        const PluginApi& api = session.api();
+        rows.add("device_check_table_size", Cell::of_unsigned(api.DevicePointTableSizeGet(session.cpu())));
+        rows.add("nop_code", Cell::of_hex(api.GetNopCodeData(session.cpu()), 8));
+    } else {
+        rows.add("device_check_table_size", Cell::null());
+        rows.add("nop_code", Cell::null());
+    }
+    writer->finish();
+    out.flush();
+
+    CpuSession::require_handshake(setup.handshake());
+    require_generator(registry, selected);
+    return kAllConverted;
+}
+
+int run_models(const CommandOptions& options) {
+    static constexpr ColumnSpec kColumns[] = {{Column::Input, "model"},
+                                              {Column::Text, "class"},
+                                              {Column::ResultText, "factory"},
+                                              {Column::Number, "ext_file_register_block_limit", true, true},
+                                              {Column::Points, "file_register_point_limit", true, true}};
+    OutputBuffer out(STDOUT_FILENO);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out);
+    for (const Model& model : kModels) {
+        const Cell cells[] = {Cell::of_text(model.name), Cell::of_text(model.class_name),
+                              Cell::of_text(model.factory_name),
+                              Cell::of_signed(model.ext_file_register_block_limit),
+                              Cell::of_signed(model.file_register_point_limit)};
+        writer->write(cells);
+    }
+    writer->finish();
+    out.flush();
+    return kAllConverted;
+}
+
+}  // namespace kxcli

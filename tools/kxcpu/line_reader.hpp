@@ -1,0 +1,48 @@
+// Reads lines from a file descriptor through one large buffer: no per-line
+// allocation, no per-line system call.
+#ifndef KXCPU_CLI_LINE_READER_HPP
+#define KXCPU_CLI_LINE_READER_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kxcli {
+
+// Longer lines are reported as too long and skipped up to their end.
+inline constexpr std::size_t kMaxLineBytes = 1024;
+
+struct Line {
+    std::uint64_t number = 0; // from 1
+    std::string_view text;    // without the LF (and without a UTF-8 byte order mark
+                              // at the start of the file); valid until the next call
+    bool too_long = false;    // text then holds the first kMaxLineBytes bytes
+};
+
+class LineReader {
+public:
+    // Does not take ownership of fd. name is for error messages.
+    LineReader(int fd, std::string name, std::size_t buffer_bytes = 1 << 20);
+
+    // The next line; false at the end. A last line without LF counts. Throws
+    // SetupError when reading fails.
+    bool next(Line& line);
+
+private:
+    void fill(); // reads more after end_, or sets eof_
+
+    int fd_;
+    std::string name_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0; // first unread byte
+    std::size_t end_ = 0;   // end of the bytes read
+    bool eof_ = false;
+    bool skipping_ = false; // inside an over-long line already reported
+    std::uint64_t number_ = 0;
+};
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_LINE_READER_HPP

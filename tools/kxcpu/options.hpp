@@ -1,0 +1,53 @@
+// What the command line asks for, as plain data.
+#ifndef KXCPU_CLI_OPTIONS_HPP
+#define KXCPU_CLI_OPTIONS_HPP
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kxcli {
+
+enum class OutputFormat { Table, Json, Csv };
+
+// The CPU type used when --cpu-type is not given: outside the PKT and TL
+// classes, so it selects the main code generator library.
+inline constexpr std::uint32_t kDefaultCpuType = 0x0201;
+
+// Where the plug-in, registry and parameter block come from, and the object.
+struct SetupOptions {
+    std::string model = "VA";
+    std::uint32_t cpu_type = kDefaultCpuType;
+    std::string parameters_file; // a binary parameter block
+    std::string device_points;   // or its text form, "D=12288,M=8192"
+    std::string plugin;          // --plugin; empty: KXCPU_PLUGIN, then ../lib
+    std::string registry;        // --registry; empty: the platform's default
+};
+
+// The designations of a batch command.
+struct InputOptions {
+    std::vector<std::string> designations; // "-" stands for standard input
+    std::string input_file;                // --input; "-" is standard input
+    std::optional<std::int32_t> prefix;    // --prefix: "N<TAB>" before each argument
+};
+
+// convert and check.
+struct ConversionOptions {
+    bool detail = false;
+    bool ex = false;
+    bool no_range_check = false;
+    std::int32_t points = -1; // -1: none
+};
+
+struct CommandOptions {
+    SetupOptions setup;
+    InputOptions input;
+    ConversionOptions conversion;
+    std::int32_t radix = 10;
+    OutputFormat format = OutputFormat::Table;
+};
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_OPTIONS_HPP

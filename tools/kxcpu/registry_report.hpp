@@ -1,0 +1,44 @@
+// The registry the plug-in will read, and what it says about the code
+// generator libraries: read the way the plug-in reads it, so that kxcpu can
+// say what is missing before any conversion answers 0x4000004.
+#ifndef KXCPU_CLI_REGISTRY_REPORT_HPP
+#define KXCPU_CLI_REGISTRY_REPORT_HPP
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "generator_selection.hpp"
+
+namespace kxcli {
+
+struct GeneratorEntry {
+    const GeneratorKey* key = nullptr;
+    bool read = false;               // false: discovery stopped before this key
+    std::optional<std::string> name; // CodeGeneratorName; nullopt when key or value is missing
+    std::string path;                // InstallPath + "CodeGenerator\" + name, with '/'
+    bool loads = false;
+    std::string problem;             // why it is not used, in words; empty when it loads
+};
+
+struct RegistryReport {
+    std::string source;     // the registry file ("" for an in-memory store)
+    bool source_readable = false;
+    std::optional<std::string> install_path;
+    std::array<GeneratorEntry, 3> generators; // main, PKT, TL
+};
+
+// Makes the platform read file (before any CPU object exists); an empty name
+// keeps the platform's default. Throws SetupError when the file cannot be read.
+void select_registry(const std::string& file);
+
+// Reads the registry the platform uses now, and tries to load each library.
+RegistryReport read_registry_report();
+
+// Throws SetupError saying what is missing, and how to fix it, when the
+// library of that kind cannot be used.
+void require_generator(const RegistryReport& report, GeneratorKind kind);
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_REGISTRY_REPORT_HPP

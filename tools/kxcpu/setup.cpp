@@ -1,0 +1,52 @@
+#include "setup.hpp"
+
+#include "exit_status.hpp"
+#include "generator_selection.hpp"
+#include "locations.hpp"
+
+namespace kxcli {
+namespace {
+
+// The registry must be chosen before the plug-in's first CPU object reads it.
+RegistryReport registry_for(const SetupOptions& options) {
+    select_registry(options.registry);
+    return read_registry_report();
+}
+
+}  // namespace
+
+const Model& model_named(const std::string& name) {
+    const Model* model = find_model(name);
+    if (model == nullptr) throw SetupError("unknown model " + name + "; `kxcpu models` lists them");
+    return *model;
+}
+
+ParameterBlock parameter_block_of(const SetupOptions& options) {
+    if (!options.parameters_file.empty()) return ParameterBlock::from_file(options.parameters_file);
+    if (!options.device_points.empty()) return ParameterBlock::from_device_points(options.device_points);
+    return {};
+}
+
+Setup::Setup(const SetupOptions& options, SetupChecks checks)
+    : block_(parameter_block_of(options)),
+      plugin_(find_plugin(options.plugin)),
+      registry_(registry_for(options)) {
+    const Model& model = model_named(options.model);
+    if (checks.require_generator) require_generator(registry_, generator_for_cpu_type(options.cpu_type));
+    session_.emplace(plugin_.api(), model);
+    handshake_ = session_->handshake();
+    if (!handshake_passed()) {
+        if (checks.require_handshake) CpuSession::require_handshake(handshake_);
+        return;
+    }
+    session_->make_device_check_table(block_, options.cpu_type);
+    table_made_ = true;
+}
+
+bool Setup::handshake_passed() const noexcept {
+    for (const HandshakeCheck& check : handshake_)
+        if (!check.answered) return false;
+    return true;
+}
+
+}  // namespace kxcli

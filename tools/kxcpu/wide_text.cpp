@@ -1,0 +1,27 @@
+#include "wide_text.hpp"
+
+#include <algorithm>
+
+#include "kxplatform.hpp"
+
+namespace kxcli {
+
+void assign_utf8(std::string& out, kx_wstr s) {
+    // One pass when the text fits what out already holds (the usual case in a
+    // batch), two otherwise. data() has room for size() + 1 bytes, the NUL included.
+    out.resize(std::max<std::size_t>(out.capacity(), 15));
+    std::size_t needed = kx_wstr_to_utf8(s, out.data(), out.size() + 1);
+    if (needed > out.size()) {
+        out.resize(needed);
+        needed = kx_wstr_to_utf8(s, out.data(), out.size() + 1);
+    }
+    out.resize(needed);
+}
+
+std::string utf16_to_utf8(std::u16string_view units) {
+    std::string out;
+    assign_utf8(out, kx::WString::from_utf16(units).get());
+    return out;
+}
+
+}  // namespace kxcli

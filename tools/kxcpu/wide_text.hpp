@@ -1,0 +1,20 @@
+// Between the host string type (UTF-16) and UTF-8.
+#ifndef KXCPU_CLI_WIDE_TEXT_HPP
+#define KXCPU_CLI_WIDE_TEXT_HPP
+
+#include <string>
+#include <string_view>
+
+#include "kxplatform.h"
+
+namespace kxcli {
+
+// Replaces out by the UTF-8 form of s (a lone surrogate becomes U+FFFD);
+// reuses out's capacity.
+void assign_utf8(std::string& out, kx_wstr s);
+
+std::string utf16_to_utf8(std::u16string_view units);
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_WIDE_TEXT_HPP
