@@ -37,16 +37,21 @@ std::string find_plugin(const std::string& given) {
         if (!exists(named)) not_found(std::string(named) + " ($" + kPluginEnvironmentVariable + ": no such file)");
         return named;
     }
+    // The build tree keeps lib/ beside bin/; an installed tree has the
+    // libdir it was configured with.
     const std::string directory = executable_directory();
-    const std::string beside =
-        directory.empty()
-            ? std::string()
-            : (std::filesystem::path(directory) / ".." / "lib" / kPluginFileName).lexically_normal().string();
-    if (beside.empty() || !exists(beside))
-        not_found("--plugin (not given), $" + std::string(kPluginEnvironmentVariable) + " (not set), " +
-                  (beside.empty() ? std::string("../lib beside the program (its directory is unknown)")
-                                  : beside + " (no such file)"));
-    return beside;
+    if (directory.empty()) {
+        not_found("--plugin (not given), $" + std::string(kPluginEnvironmentVariable) +
+                  " (not set), the library folder beside the program (its directory is unknown)");
+    }
+    std::string looked;
+    for (const char* relative : {KXCPU_RELATIVE_LIBDIR, "../lib"}) {
+        const std::string candidate =
+            (std::filesystem::path(directory) / relative / kPluginFileName).lexically_normal().string();
+        if (exists(candidate)) return candidate;
+        if (looked.find(candidate) == std::string::npos) looked += ", " + candidate + " (no such file)";
+    }
+    not_found("--plugin (not given), $" + std::string(kPluginEnvironmentVariable) + " (not set)" + looked);
 }
 
 }  // namespace kxcli
