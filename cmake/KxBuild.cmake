@@ -1,5 +1,8 @@
 # Compiler settings shared by every target.
 add_compile_options(-Wall -Wextra -Wpedantic)
+if(KX_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(KX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
