@@ -13,6 +13,8 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "series_cpu.hpp"
+#include "support/cpu_types.hpp"
+#include "support/host_cpu.hpp"
 
 namespace {
 
@@ -42,7 +44,7 @@ protected:
     template <class Body>
     void each_run(Body body) {
         kxtest::for_each_failing_allocation([&](kxtest::FailureRun& run) {
-            const kxtest::Cpu cpu(CommunicationCPUVA());
+            const kx::test::CpuPtr cpu(CommunicationCPUVA());
             ASSERT_NE(cpu, nullptr);
             body(run, cpu.get());
         });
@@ -64,8 +66,8 @@ TEST_F(TableAllocationFailure, DeviceItemExtract) {
         std::uint32_t count = 99;
         const void** raw = nullptr;
         const std::uint32_t result = run.failing([&] {
-            return kxtest::series_operations(cpu).DeviceItemExtract(cpu, block.words(), block.data(),
-                                                                    &count, &raw);
+            return kx::test::series_operations(cpu).DeviceItemExtract(cpu, block.words(), block.data(),
+                                                                      &count, &raw);
         });
         const kx::TaskPtr<const void*[]> list(raw);
         if (run.failed()) {
@@ -88,7 +90,7 @@ TEST_F(TableAllocationFailure, DeviceCheckTableMake2) {
     const std::vector<std::uint8_t> full = kxtest::table_of(items_, kSelected);
     each_run([&](kxtest::FailureRun& run, void* cpu) {
         const std::size_t lost = fakegen::lost_calls();
-        run.failing([&] { DeviceCheckTableMake2(cpu, block.data(), kxtest::kMainCpuType); });
+        run.failing([&] { DeviceCheckTableMake2(cpu, block.data(), kx::test::kMainCpuType); });
         const bool no_table = run.failed() && run.n() == 0;
         const bool no_items = run.failed() && run.n() <= 1;
 
@@ -101,7 +103,7 @@ TEST_F(TableAllocationFailure, DeviceCheckTableMake2) {
         expect_called_once("Open", lost);
         if (main_.count("Open") == 1) {
             const fakegen::Call open = main_.last("Open");
-            EXPECT_EQ(open.cpu_type, kxtest::kMainCpuType);
+            EXPECT_EQ(open.cpu_type, kx::test::kMainCpuType);
             EXPECT_EQ(open.count, no_items ? 0u : 2u);
         }
     });
@@ -113,11 +115,11 @@ TEST_F(TableAllocationFailure, ParameterBlockSet) {
     const HostBlock block = HostBlock::items(items_);
     const std::vector<std::uint8_t> copy(block.data(), block.data() + block.size());
     each_run([&](kxtest::FailureRun& run, void* cpu) {
-        DeviceCheckTableMake2(cpu, nullptr, kxtest::kMainCpuType);
+        DeviceCheckTableMake2(cpu, nullptr, kx::test::kMainCpuType);
         fakegen::clear_log();
         const std::size_t lost = fakegen::lost_calls();
         run.failing([&] {
-            kxtest::series_operations(cpu).ParameterBlockSet(
+            kx::test::series_operations(cpu).ParameterBlockSet(
                 cpu, block.data(), static_cast<std::uint32_t>(block.size()), 0, 0);
         });
         const bool no_table = run.failed() && run.n() == 0;
@@ -140,7 +142,7 @@ TEST_F(TableAllocationFailure, ParameterBlockSet) {
 TEST_F(TableAllocationFailure, GetNopCodeData) {
     main_.on("ChangePToMcode").code(0x5D400007u);
     each_run([&](kxtest::FailureRun& run, void* cpu) {
-        DeviceCheckTableMake2(cpu, nullptr, kxtest::kMainCpuType);
+        DeviceCheckTableMake2(cpu, nullptr, kx::test::kMainCpuType);
         const std::uint32_t code = run.failing([&] { return GetNopCodeData(cpu); });
         if (run.failed()) {
             EXPECT_TRUE(code == 0x5D400007u || code == 0x5D400000u) << std::hex << code;
@@ -157,7 +159,7 @@ TEST_F(TableAllocationFailure, DeleteCPU) {
     kxtest::for_each_failing_allocation([&](kxtest::FailureRun& run) {
         void* cpu = CommunicationCPUVA();
         ASSERT_NE(cpu, nullptr);
-        DeviceCheckTableMake2(cpu, block.data(), kxtest::kMainCpuType);
+        DeviceCheckTableMake2(cpu, block.data(), kx::test::kMainCpuType);
         run.failing([&] { DeleteCPU(cpu); });
         EXPECT_EQ(fakegen::live_objects(), 0u);
     });
@@ -179,9 +181,9 @@ TEST_F(TableAllocationFailure, OperationsThatAllocateNothing) {
         [&](void* cpu) { WorkDeviceTableRead(cpu, 0, 257, words.data()); },
         [&](void* cpu) { WorkDeviceConvert(cpu, 1, 1, &record, &value); },
     };
-    const kxtest::Cpu cpu(CommunicationCPUVA());
+    const kx::test::CpuPtr cpu(CommunicationCPUVA());
     ASSERT_NE(cpu, nullptr);
-    DeviceCheckTableMake2(cpu.get(), block.data(), kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu.get(), block.data(), kx::test::kMainCpuType);
     for (const auto& operation : operations) {
         const kxtest::FailingAllocation failure(0);
         operation(cpu.get());

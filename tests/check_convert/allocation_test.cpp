@@ -79,7 +79,7 @@ TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
     fakegen::reset();
     fakegen::use_registry();
     KXCommunicationCPUVA cpu;
-    cpu.DeviceCheckTableMake2(nullptr, 0x0001);
+    cpu.DeviceCheckTableMake2(nullptr, kx::test::kMainCpuType);
     fakegen::Fake gen = fakegen::fake(fakegen::Library::Main);
     const struct {
         std::u16string_view text;
@@ -87,8 +87,8 @@ TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
         EDevCode decoded;
         std::u16string_view expected;
     } cases[] = {
-        {u"12\tU3E0\\G10", u"U3E0\\G10", record(0x23, 10, 0xD0, 0x3E0), u"12\tU3E0\\G"},
-        {u"12\tAB1", u"AB1", record(0xA6, 1), u"1"},
+        {u"12\tU3E0\\G10", u"U3E0\\G10", edev(0x23, 0xD0, 10, 0x3E0), u"12\tU3E0\\G"},
+        {u"12\tAB1", u"AB1", edev(0xA6, 0, 1), u"1"},
     };
 
     for (const auto& c : cases) {
@@ -106,7 +106,7 @@ TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
             }
             if (result == KXCPU_NO_MEMORY) {
                 saw_no_memory = true;
-                EXPECT_EQ(request.result_text(), kUntouchedText);
+                EXPECT_EQ(request.result_text(), kUnwrittenText);
                 EXPECT_EQ(request->Radix, 10u);
             } else {
                 ASSERT_EQ(result, KXCPU_OK) << "allocation " << n;

@@ -28,55 +28,55 @@ const std::u16string kJunk(200, u'x');
 
 const TextCase kTextCases[] = {
     // Prefix text.
-    {"NoPrefix", Op::Check, 0, u"D100", u"D100", record(0x20, 100), u"D"},
-    {"Prefix12", Op::Check, 0, u"12\tD100", u"D100", record(0x20, 100), u"12\tD"},
-    {"NegativePrefix", Op::Check, 0, u"-5\tD100", u"D100", record(0x20, 100), u"-5\tD"},
-    {"PrefixMinusOneIsNone", Op::Check, 0, u"-1\tD100", u"D100", record(0x20, 100), u"D"},
-    {"EmptyPrefixIsZero", Op::Check, 0, u"\tD100", u"D100", record(0x20, 100), u"0\tD"},
+    {"NoPrefix", Op::Check, 0, u"D100", u"D100", edev(0x20, 0, 100), u"D"},
+    {"Prefix12", Op::Check, 0, u"12\tD100", u"D100", edev(0x20, 0, 100), u"12\tD"},
+    {"NegativePrefix", Op::Check, 0, u"-5\tD100", u"D100", edev(0x20, 0, 100), u"-5\tD"},
+    {"PrefixMinusOneIsNone", Op::Check, 0, u"-1\tD100", u"D100", edev(0x20, 0, 100), u"D"},
+    {"EmptyPrefixIsZero", Op::Check, 0, u"\tD100", u"D100", edev(0x20, 0, 100), u"0\tD"},
     // Qualifier.
-    {"Qualifier", Op::Check, 0, u"U3E0\\G10", u"U3E0\\G10", record(0x23, 10, 0xD0, 0x3E0),
+    {"Qualifier", Op::Check, 0, u"U3E0\\G10", u"U3E0\\G10", edev(0x23, 0xD0, 10, 0x3E0),
      u"U3E0\\G"},
-    {"TwoBackslashes", Op::Check, 0, u"J1\\U2\\W10", u"J1\\U2\\W10", record(0x30, 0x10, 0xD1, 1),
+    {"TwoBackslashes", Op::Check, 0, u"J1\\U2\\W10", u"J1\\U2\\W10", edev(0x30, 0xD1, 0x10, 1),
      u"J1\\W"},
     // Names.
-    {"UnknownCode", Op::Check, 0, u"K7", u"K7", record(0x07, 7), u""},
+    {"UnknownCode", Op::Check, 0, u"K7", u"K7", edev(0x07, 0, 7), u""},
     {"UnknownCodeWithPrefixAndQualifier", Op::Check, 0, u"3\tU1\\K7", u"U1\\K7",
-     record(0x07, 7, 0xD0, 1), u"3\tU1\\"},
-    {"Q", Op::Check, 0, u"Q5", u"Q5", record(0x3F, 5), u"Q"},
-    {"BL72", Op::Check, 0, u"BL1", u"BL1", record(0x72, 1), u"BL"},
-    {"BLD2", Op::Check, 0, u"J1\\BL1", u"J1\\BL1", record(0xD2, 1, 0xD1, 1), u"J1\\BL"},
-    {"FourCharacterName", Op::Check, 0, u"LLV:3", u"LLV:3", record(0xEB, 3), u"LLV:"},
+     edev(0x07, 0xD0, 7, 1), u"3\tU1\\"},
+    {"Q", Op::Check, 0, u"Q5", u"Q5", edev(0x3F, 0, 5), u"Q"},
+    {"BL72", Op::Check, 0, u"BL1", u"BL1", edev(0x72, 0, 1), u"BL"},
+    {"BLD2", Op::Check, 0, u"J1\\BL1", u"J1\\BL1", edev(0xD2, 0xD1, 1, 1), u"J1\\BL"},
+    {"FourCharacterName", Op::Check, 0, u"LLV:3", u"LLV:3", edev(0xEB, 0, 3), u"LLV:"},
     // Marker, kind form: the marks of a prefix the conversion applied.
     {"TwoPrefixesWithPrefixFlag", Op::Check, 0, u"2\t5\tD100", u"D100",
-     record(0x20, 100, 0, 0, kPrefixFlag), u"2\t#D"},
-    {"TwoPrefixesWithoutPrefixFlag", Op::Check, 0, u"2\t5\tD100", u"D100", record(0x20, 100),
+     edev(0x20, 0, 100, 0, kPrefixFlag), u"2\t#D"},
+    {"TwoPrefixesWithoutPrefixFlag", Op::Check, 0, u"2\t5\tD100", u"D100", edev(0x20, 0, 100),
      u"2\tD"},
     {"OnePrefixWithPrefixFlag", Op::Check, 0, u"2\tD100", u"D100",
-     record(0x20, 100, 0, 0, kPrefixFlag), u"2\tD"},
+     edev(0x20, 0, 100, 0, kPrefixFlag), u"2\tD"},
     {"MarkerPrefixQualifierName", Op::Check, 0, u"2\tJ1\\W10", u"J1\\W10",
-     record(0x30, 0x10, KX_EXT_PREFIXED, 1), u"2\tJ1\\#W"},
+     edev(0x30, KX_EXT_PREFIXED, 0x10, 1), u"2\tJ1\\#W"},
     {"MarkOfD3", Op::CheckNoRangeCheck, 0, u"2\t5\tD100", u"D100",
-     record(0x20, 100, KX_EXT_D3, 0, kPrefixFlag), u"2\t#D"},
+     edev(0x20, KX_EXT_D3, 100, 0, kPrefixFlag), u"2\t#D"},
     // The qualifier is the split text's: the second prefix stands in it.
     {"TwoPrefixesAndQualifier", Op::Check, 0, u"2\t5\tJ1\\W10", u"J1\\W10",
-     record(0x30, 0x10, 0, 0, kPrefixFlag), u"2\t5\tJ1\\#W"},
+     edev(0x30, 0, 0x10, 0, kPrefixFlag), u"2\t5\tJ1\\#W"},
     {"LongQualifier", Op::Check, 0, u"1\t" + kJunk + u"\tJ1\\W10", u"J1\\W10",
-     record(0x30, 0x10, 0, 0, kPrefixFlag), u"1\t" + kJunk + u"\tJ1\\#W"},
+     edev(0x30, 0, 0x10, 0, kPrefixFlag), u"1\t" + kJunk + u"\tJ1\\#W"},
     // Marker, detail form: the prefix flag alone.
     {"DetailTwoPrefixesWithPrefixFlag", Op::Check, 1, u"2\t5\tD100", u"D100",
-     record(0x20, 100, 0, 0, kPrefixFlag), u"2\t#D"},
+     edev(0x20, 0, 100, 0, kPrefixFlag), u"2\t#D"},
     {"DetailOnePrefixWithPrefixFlag", Op::Check, 1, u"2\tJ1\\W10", u"J1\\W10",
-     record(0x30, 0x10, 0xD1, 1, kPrefixFlag), u"2\tJ1\\#W"},
+     edev(0x30, 0xD1, 0x10, 1, kPrefixFlag), u"2\tJ1\\#W"},
     {"DetailPrefixFlagWithoutPrefix", Op::CheckNoRangeCheck, 7, u"D100", u"D100",
-     record(0x20, 100, 0, 0, kPrefixFlag), u"#D"},
+     edev(0x20, 0, 100, 0, kPrefixFlag), u"#D"},
     {"DetailMarkWithoutPrefixFlag", Op::Check, 1, u"D100", u"D100",
-     record(0x20, 100, KX_EXT_PREFIXED), u"D"},
+     edev(0x20, KX_EXT_PREFIXED, 100), u"D"},
     // Marker, EX: the EX conversion applies a second prefix whatever the flags.
-    {"EXTwoPrefixesWithoutPrefixFlag", Op::CheckEX, 0, u"2\t5\tD100", u"D100", record(0x20, 100),
+    {"EXTwoPrefixesWithoutPrefixFlag", Op::CheckEX, 0, u"2\t5\tD100", u"D100", edev(0x20, 0, 100),
      u"2\t#D"},
     {"EXNoRangeCheckTwoPrefixesOnD3", Op::CheckNoRangeCheckEX, 0, u"2\t5\tD100", u"D100",
-     record(0x20, 100, KX_EXT_D3), u"2\t#D"},
-    {"EXOnePrefix", Op::CheckEX, 0, u"12\tU3E0\\G10", u"U3E0\\G10", record(0x23, 10, 0xD0, 0x3E0),
+     edev(0x20, KX_EXT_D3, 100), u"2\t#D"},
+    {"EXOnePrefix", Op::CheckEX, 0, u"12\tU3E0\\G10", u"U3E0\\G10", edev(0x23, 0xD0, 10, 0x3E0),
      u"12\tU3E0\\G"},
 };
 
@@ -91,7 +91,7 @@ TEST_P(CanonicalTypeText, IsAssignedToResultText) {
     EXPECT_EQ(request->Radix, 10u);
     EXPECT_EQ(request.text(), c.text) << "Text is never changed";
     // The kind check sees the device code alone.
-    EXPECT_EQ(gen_.last("CheckEDeviceKindDetail").edev, record(c.decoded.DeviceCode));
+    EXPECT_EQ(gen_.last("CheckEDeviceKindDetail").edev, edev(c.decoded.DeviceCode, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanonicalTypeText, ::testing::ValuesIn(kTextCases),
@@ -133,7 +133,7 @@ class FirstCharacterRule : public CheckConvertTest,
 
 TEST_P(FirstCharacterRule, DecidesResultText) {
     const FirstCharacterCase& c = GetParam();
-    script(c.designation, record(c.code, 1));
+    script(c.designation, edev(c.code, 0, 1));
     HostRequest request(c.text, c.detail_flag);
     ASSERT_EQ(run(c.op, request), KXCPU_OK);
     EXPECT_EQ(request.result_text(), c.expected);

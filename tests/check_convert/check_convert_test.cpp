@@ -27,14 +27,14 @@ std::uint32_t radix_for(std::int16_t detail_value) {
 
 TEST_P(Radix, ComesFromTheDetailValue) {
     const auto [op, detail_value] = GetParam();
-    script(u"W10", record(0x30, 0x10));
+    script(u"W10", edev(0x30, 0, 0x10));
     detail(0x30, detail_value);
     HostRequest request(u"W10");
     const std::uint32_t expected = radix_for(detail_value);
     if (expected == 0) {
         EXPECT_EQ(run(op, request), KXCPU_BAD_DEVICE);
-        EXPECT_EQ(request->Radix, kUntouched);
-        EXPECT_EQ(request.result_text(), kUntouchedText);
+        EXPECT_EQ(request->Radix, kUnwritten);
+        EXPECT_EQ(request.result_text(), kUnwrittenText);
     } else {
         EXPECT_EQ(run(op, request), KXCPU_OK);
         EXPECT_EQ(request->Radix, expected);
@@ -63,7 +63,7 @@ TEST_F(CheckConvertTest, BitDeviceAt0x13IsAcceptedByTheEXPairAndTheDetailForm) {
         {Op::Check, 1, KXCPU_OK},
         {Op::CheckNoRangeCheck, 1, KXCPU_OK},
     };
-    script(u"M19", record(0x01, 0x13), 1);
+    script(u"M19", edev(0x01, 0, 0x13), 1);
     for (const BitDeviceCase& c : cases) {
         SCOPED_TRACE(std::string(name_of(c.op)) + " DetailFlag " + std::to_string(c.detail_flag));
         HostRequest request(u"M19", c.detail_flag);
@@ -74,9 +74,9 @@ TEST_F(CheckConvertTest, BitDeviceAt0x13IsAcceptedByTheEXPairAndTheDetailForm) {
             EXPECT_EQ(request->Radix, 10u);
             EXPECT_EQ(request.result_text(), u"M");
         } else {  // the kind conversion refuses it before writing anything
-            EXPECT_EQ(request->AccessSize, kUntouched);
-            EXPECT_EQ(request->Radix, kUntouched);
-            EXPECT_EQ(request.result_text(), kUntouchedText);
+            EXPECT_EQ(request->AccessSize, kUnwritten);
+            EXPECT_EQ(request->Radix, kUnwritten);
+            EXPECT_EQ(request.result_text(), kUnwrittenText);
         }
     }
 }
@@ -90,11 +90,11 @@ TEST_F(CheckConvertTest, LongTimerContactsAndCoilsNeedTheDetailForm) {
     } rows[] = {{0x50, u"LTC"}, {0x51, u"LTS"}, {0x58, u"LSTC"}, {0x59, u"LSTS"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "code " << std::hex << unsigned{row.code});
-        script(u"LT0", record(row.code, 0), 1);
+        script(u"LT0", edev(row.code, 0, 0), 1);
         for (const Op op : kAllOps) {
             HostRequest request(u"LT0");
             EXPECT_EQ(run(op, request), KXCPU_BAD_DEVICE) << name_of(op);
-            EXPECT_EQ(request.result_text(), kUntouchedText);
+            EXPECT_EQ(request.result_text(), kUnwrittenText);
         }
         for (const Op op : {Op::Check, Op::CheckNoRangeCheck}) {
             HostRequest request(u"LT0", 1);
@@ -115,7 +115,7 @@ struct FailureCase {
     std::uint32_t point_count;
     std::function<void(fakegen::Fake&)> scripts;
     std::uint32_t result;
-    // Expected afterwards; kUntouched for a field not written.
+    // Expected afterwards; kUnwritten for a field not written.
     std::uint32_t point_count_after;
     std::uint32_t access_size;
     std::uint32_t address_word;
@@ -124,49 +124,49 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-void decodes_d100(fakegen::Fake& gen) { gen.edev(u"D100", record(0x20, 100)); }
+void decodes_d100(fakegen::Fake& gen) { gen.edev(u"D100", edev(0x20, 0, 100)); }
 
 const FailureCase kFailureCases[] = {
     {"GeneratorRefusesText", Op::Check, 0, u"12\tD100", kNoPointCount,
      [](fakegen::Fake& gen) { gen.on_text("ChangeTextToEdevcode", u"D100").answer(0x1234); },
-     KXCPU_BAD_DEVICE, kNoPointCount, kUntouched, kUntouched, kUntouched},
+     KXCPU_BAD_DEVICE, kNoPointCount, kUnwritten, kUnwritten, kUnwritten},
     {"TextOf100Units", Op::CheckNoRangeCheck, 0, u"1\t" + std::u16string(100, u'D'), kNoPointCount,
-     [](fakegen::Fake&) {}, KXCPU_BAD_DEVICE, kNoPointCount, kUntouched, kUntouched, kUntouched},
+     [](fakegen::Fake&) {}, KXCPU_BAD_DEVICE, kNoPointCount, kUnwritten, kUnwritten, kUnwritten},
     {"OutOfRange", Op::Check, 0, u"D100", kNoPointCount,
      [](fakegen::Fake& gen) {
          decodes_d100(gen);
          gen.on("CheckEDeviceRange").flag(1);
      },
-     KXCPU_BAD_NUMBER, kNoPointCount, 2, kUntouched, kUntouched},
+     KXCPU_BAD_NUMBER, kNoPointCount, 2, kUnwritten, kUnwritten},
     {"DetailOutOfRange", Op::Check, 1, u"D100", kNoPointCount,
      [](fakegen::Fake& gen) {
          decodes_d100(gen);
          gen.on("CheckEDeviceRange").flag(1);
      },
-     KXCPU_BAD_NUMBER, kNoPointCount, 2, kUntouched, kUntouched},
+     KXCPU_BAD_NUMBER, kNoPointCount, 2, kUnwritten, kUnwritten},
     {"PointsCut", Op::CheckEX, 0, u"D100", 20,
      [](fakegen::Fake& gen) {
          decodes_d100(gen);
          gen.on("ReadEDeviceRange").answer(0).range(110, 0);
      },
-     KXCPU_POINTS_CUT, 10, 2, 100, kUntouched},
+     KXCPU_POINTS_CUT, 10, 2, 100, kUnwritten},
     {"BadBlock", Op::CheckNoRangeCheckEX, 0, u"ER65535\\R0", kNoPointCount, [](fakegen::Fake&) {},
-     KXCPU_BAD_BLOCK, kNoPointCount, kUntouched, kUntouched, kUntouched},
+     KXCPU_BAD_BLOCK, kNoPointCount, kUnwritten, kUnwritten, kUnwritten},
     {"KindCheckFails", Op::Check, 0, u"D100", kNoPointCount,
      [](fakegen::Fake& gen) {
          decodes_d100(gen);
          gen.on("CheckEDeviceKindDetail").answer(0x1234);
      },
-     KXCPU_BAD_DEVICE, kNoPointCount, 2, 100, kUntouched},
+     KXCPU_BAD_DEVICE, kNoPointCount, 2, 100, kUnwritten},
     {"NoRadix", Op::CheckNoRangeCheck, 1, u"D100", kNoPointCount,
      [](fakegen::Fake& gen) {
          decodes_d100(gen);
          gen.on("CheckEDeviceKindDetail").detail(7);
      },
-     KXCPU_BAD_DEVICE, kNoPointCount, 2, 100, kUntouched},
+     KXCPU_BAD_DEVICE, kNoPointCount, 2, 100, kUnwritten},
     {"EXDetailFlagKindCheckFails", Op::CheckEX, 1, u"D100", 5,
      [](fakegen::Fake& gen) { gen.on_device("CheckEDeviceKindDetail", 0).answer(0x1234); },
-     KXCPU_BAD_DEVICE, 5, kUntouched, kUntouched, kUntouched},
+     KXCPU_BAD_DEVICE, 5, kUnwritten, kUnwritten, kUnwritten},
 };
 
 class Failure : public CheckConvertTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -181,7 +181,7 @@ TEST_P(Failure, LeavesWhatEarlierStepsWrote) {
     EXPECT_EQ(request->AccessSize, c.access_size);
     EXPECT_EQ(request->AddressWord, c.address_word);
     EXPECT_EQ(request->Radix, c.radix);
-    EXPECT_EQ(request.result_text(), kUntouchedText);
+    EXPECT_EQ(request.result_text(), kUnwrittenText);
     EXPECT_EQ(request.text(), c.text);
 }
 
@@ -196,15 +196,15 @@ TEST_F(CheckConvertTest, WithoutAGeneratorEveryFormFails) {
             HostRequest request(u"D100", detail_flag);
             EXPECT_EQ(test::run(op, unopened, request.get()), KXCPU_BAD_DEVICE)
                 << name_of(op) << " DetailFlag " << detail_flag;
-            EXPECT_EQ(request->Radix, kUntouched);
-            EXPECT_EQ(request.result_text(), kUntouchedText);
+            EXPECT_EQ(request->Radix, kUnwritten);
+            EXPECT_EQ(request.result_text(), kUnwrittenText);
         }
     }
     DeleteCPU(unopened);
 }
 
 TEST_F(CheckConvertTest, NullRequestIsRefused) {
-    for (const Op op : kAllOps) EXPECT_EQ(test::run(op, cpu_, nullptr), KXCPU_BAD_DEVICE) << name_of(op);
+    for (const Op op : kAllOps) EXPECT_EQ(test::run(op, cpu(), nullptr), KXCPU_BAD_DEVICE) << name_of(op);
 }
 
 // ---- The twins ---------------------------------------------------------------------------
@@ -219,17 +219,17 @@ struct AcceptedText {
 };
 
 const AcceptedText kAcceptedTexts[] = {
-    {u"D100", 0, u"D100", record(0x20, 100), 2, 2},
-    {u"12\tD100", 0, u"D100", record(0x20, 100), 2, 5},
-    {u"2\t5\tD100", 0, u"D100", record(0x20, 100, 0, 0, KX_EDEV_FLAG_PREFIX), 2, 2},
-    {u"U3E0\\G10", 0, u"U3E0\\G10", record(0x23, 10, 0xD0, 0x3E0), 2, 2},
-    {u"X20", 0, u"X20", record(0x10, 0x20), 1, 6},
-    {u"ZR2000", 0, u"ZR2000", record(0x28, 2000), 2, 2},
-    {u"ER2\\R5", 0, u"ZR65541", record(0x28, 5, 0, 1), 2, 2},
-    {u"LTN3", 0, u"LTN3", record(0x52, 3), 5, 2},
-    {u"4\tAB1", 0, u"AB1", record(0xA6, 1), 2, 2},
-    {u"J1\\W10", 1, u"J1\\W10", record(0x30, 0x10, 0xD1, 1, KX_EDEV_FLAG_PREFIX), 9, 6},
-    {u"3\tLTC5", 1, u"LTC5", record(0x50, 5), 1, 3},
+    {u"D100", 0, u"D100", edev(0x20, 0, 100), 2, 2},
+    {u"12\tD100", 0, u"D100", edev(0x20, 0, 100), 2, 5},
+    {u"2\t5\tD100", 0, u"D100", edev(0x20, 0, 100, 0, KX_EDEV_FLAG_PREFIX), 2, 2},
+    {u"U3E0\\G10", 0, u"U3E0\\G10", edev(0x23, 0xD0, 10, 0x3E0), 2, 2},
+    {u"X20", 0, u"X20", edev(0x10, 0, 0x20), 1, 6},
+    {u"ZR2000", 0, u"ZR2000", edev(0x28, 0, 2000), 2, 2},
+    {u"ER2\\R5", 0, u"ZR65541", edev(0x28, 0, 5, 1), 2, 2},
+    {u"LTN3", 0, u"LTN3", edev(0x52, 0, 3), 5, 2},
+    {u"4\tAB1", 0, u"AB1", edev(0xA6, 0, 1), 2, 2},
+    {u"J1\\W10", 1, u"J1\\W10", edev(0x30, 0xD1, 0x10, 1, KX_EDEV_FLAG_PREFIX), 9, 6},
+    {u"3\tLTC5", 1, u"LTC5", edev(0x50, 0, 5), 1, 3},
 };
 
 struct TwinPair {
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::ValuesIn(kAcceptedTexts)));
 
 TEST_F(CheckConvertTest, OnlyTheNoRangeCheckTwinsAcceptADeviceOutOfRange) {
-    script(u"D100", record(0x20, 100));
+    script(u"D100", edev(0x20, 0, 100));
     gen_.on("CheckEDeviceRange").flag(1);
     gen_.on("ReadEDeviceRange").answer(0).range(101, 0);
     for (const Op op : kAllOps) {
@@ -309,10 +309,10 @@ TEST_F(CheckConvertTest, EXPairWithDetailFlagConvertsNothing) {
             EXPECT_EQ(request.result_text(), c.expected);
             EXPECT_EQ(request->Radix, c.radix);
             EXPECT_EQ(request->PointCount, 3u);
-            EXPECT_EQ(request->AccessSize, kUntouched);
-            EXPECT_EQ(request->AddressWord, kUntouched);
+            EXPECT_EQ(request->AccessSize, kUnwritten);
+            EXPECT_EQ(request->AddressWord, kUnwritten);
             EXPECT_EQ(gen_.count("ChangeTextToEdevcode"), 0u);
-            EXPECT_EQ(gen_.last("CheckEDeviceKindDetail").edev, record(0));
+            EXPECT_EQ(gen_.last("CheckEDeviceKindDetail").edev, edev(0, 0, 0));
         }
     }
 }
@@ -321,7 +321,7 @@ TEST_F(CheckConvertTest, EXPairWithDetailFlagConvertsNothing) {
 
 TEST_F(CheckConvertTest, SlotsReachTheirOwnVariant) {
     using Slot = std::uint32_t (*)(void*, DeviceCheckConvertRequest*);
-    const KXCpuOperations& ops = *kxcpu_operations(cpu_);
+    const KXCpuOperations& ops = *kxcpu_operations(cpu());
     const struct {
         const char* name;
         Slot slot;
@@ -333,14 +333,14 @@ TEST_F(CheckConvertTest, SlotsReachTheirOwnVariant) {
         {"slot 18", ops.DeviceCheckConvertNoRangeCheck, false, false},
         {"slot 19", ops.DeviceCheckConvertNoRangeCheckEX, true, false},
     };
-    script(u"M19", record(0x01, 0x13), 1);
-    script(u"D100", record(0x20, 100));
+    script(u"M19", edev(0x01, 0, 0x13), 1);
+    script(u"D100", edev(0x20, 0, 100));
     gen_.on_device("CheckEDeviceRange", 0x20).flag(1);
     for (const auto& s : slots) {
         HostRequest bit_device(u"M19");
-        EXPECT_EQ(s.slot(cpu_, bit_device.get()), s.ex ? KXCPU_OK : KXCPU_BAD_NUMBER) << s.name;
+        EXPECT_EQ(s.slot(cpu(), bit_device.get()), s.ex ? KXCPU_OK : KXCPU_BAD_NUMBER) << s.name;
         HostRequest out_of_range(u"D100");
-        EXPECT_EQ(s.slot(cpu_, out_of_range.get()), s.checks_ranges ? KXCPU_BAD_NUMBER : KXCPU_OK)
+        EXPECT_EQ(s.slot(cpu(), out_of_range.get()), s.checks_ranges ? KXCPU_BAD_NUMBER : KXCPU_OK)
             << s.name;
     }
 }

@@ -9,7 +9,7 @@
 namespace kx::codegen {
 namespace {
 
-using test::record;
+using test::edev;
 using test::u16;
 
 constexpr std::uint16_t kBit = KX_CG_FLAG_BIT;
@@ -23,69 +23,69 @@ struct Accepted {
 
 const Accepted kAccepted[] = {
     // bit devices, decimal and hexadecimal
-    {"M0", record(0x01, 0, 0, 0)},
-    {"m8191", record(0x01, 0, 8191, 0)},
-    {"SM1", record(0x02, 0, 1, 0)},
-    {"S5", record(0x08, 0, 5, 0)},
-    {"X1F", record(0x10, 0, 0x1F, 0)},
-    {"x1f", record(0x10, 0, 0x1F, 0)},
-    {"Y0A", record(0x11, 0, 0xA, 0)},
-    {"FX7", record(0x12, 0, 7, 0)},
-    {"B1FFF", record(0x14, 0, 0x1FFF, 0)},
-    {"SB10", record(0x15, 0, 0x10, 0)},
-    {"DY10", record(0x17, 0, 0x10, 0)},
-    {"TS3", record(0x41, 0, 3, 0)},
-    {"LSTC2", record(0x58, 0, 2, 0)},
-    {"BL5", record(0x72, 0, 5, 0)},
+    {"M0", edev(0x01, 0, 0, 0)},
+    {"m8191", edev(0x01, 0, 8191, 0)},
+    {"SM1", edev(0x02, 0, 1, 0)},
+    {"S5", edev(0x08, 0, 5, 0)},
+    {"X1F", edev(0x10, 0, 0x1F, 0)},
+    {"x1f", edev(0x10, 0, 0x1F, 0)},
+    {"Y0A", edev(0x11, 0, 0xA, 0)},
+    {"FX7", edev(0x12, 0, 7, 0)},
+    {"B1FFF", edev(0x14, 0, 0x1FFF, 0)},
+    {"SB10", edev(0x15, 0, 0x10, 0)},
+    {"DY10", edev(0x17, 0, 0x10, 0)},
+    {"TS3", edev(0x41, 0, 3, 0)},
+    {"LSTC2", edev(0x58, 0, 2, 0)},
+    {"BL5", edev(0x72, 0, 5, 0)},
     // word and long devices
-    {"D100", record(0x20, 0, 100, 0)},
-    {"D0000100", record(0x20, 0, 100, 0)},
-    {"D4294967295", record(0x20, 0, 0xFFFFFFFF, 0)},
-    {"FD4", record(0x22, 0, 4, 0)},
-    {"RD10", record(0x2C, 0, 10, 0)},
-    {"W1FFF", record(0x30, 0, 0x1FFF, 0)},
-    {"sw7ff", record(0x31, 0, 0x7FF, 0)},
-    {"Q10", record(0x3F, 0, 0x10, 0)},
-    {"TN1", record(0x42, 0, 1, 0)},
-    {"LTN1", record(0x52, 0, 1, 0)},
-    {"LCN1", record(0x56, 0, 1, 0)},
-    {"Z19", record(0x60, 0, 19, 0)},
-    {"LZ1", record(0x62, 0, 1, 0)},
-    {"GV:3", record(0xE3, 0, 3, 0)},
-    {"llv:3", record(0xEB, 0, 3, 0)},
+    {"D100", edev(0x20, 0, 100, 0)},
+    {"D0000100", edev(0x20, 0, 100, 0)},
+    {"D4294967295", edev(0x20, 0, 0xFFFFFFFF, 0)},
+    {"FD4", edev(0x22, 0, 4, 0)},
+    {"RD10", edev(0x2C, 0, 10, 0)},
+    {"W1FFF", edev(0x30, 0, 0x1FFF, 0)},
+    {"sw7ff", edev(0x31, 0, 0x7FF, 0)},
+    {"Q10", edev(0x3F, 0, 0x10, 0)},
+    {"TN1", edev(0x42, 0, 1, 0)},
+    {"LTN1", edev(0x52, 0, 1, 0)},
+    {"LCN1", edev(0x56, 0, 1, 0)},
+    {"Z19", edev(0x60, 0, 19, 0)},
+    {"LZ1", edev(0x62, 0, 1, 0)},
+    {"GV:3", edev(0xE3, 0, 3, 0)},
+    {"llv:3", edev(0xEB, 0, 3, 0)},
     // file registers: past 65535 the high half goes to ExtNumber
-    {"R65535", record(0x27, 0, 65535, 0)},
-    {"R65536", record(0x27, 0x27, 0, 1)},
-    {"ZR100", record(0x28, 0, 100, 0)},
-    {"ZR65541", record(0x28, 0x28, 5, 1)},
-    {"zr4294967295", record(0x28, 0x28, 0xFFFF, 0xFFFF)},
+    {"R65535", edev(0x27, 0, 65535, 0)},
+    {"R65536", edev(0x27, 0x27, 0, 1)},
+    {"ZR100", edev(0x28, 0, 100, 0)},
+    {"ZR65541", edev(0x28, 0x28, 5, 1)},
+    {"zr4294967295", edev(0x28, 0x28, 0xFFFF, 0xFFFF)},
     // module, network and SFC block qualifiers
-    {"U3E0\\G10", record(0x23, 0xD0, 10, 0x3E0)},
-    {"u3e0\\hg0", record(0x2E, 0xD0, 0, 0x3E0)},
-    {"UFFF\\G4294967295", record(0x23, 0xD0, 0xFFFFFFFF, 0xFFF)},
-    {"J1\\W10", record(0x30, 0xD1, 0x10, 1)},
-    {"J4095\\X0", record(0x10, 0xD1, 0, 4095)},
-    {"J2\\SB1", record(0x15, 0xD1, 1, 2)},
-    {"BL1\\S5", record(0x08, 0xD2, 5, 1)},
+    {"U3E0\\G10", edev(0x23, 0xD0, 10, 0x3E0)},
+    {"u3e0\\hg0", edev(0x2E, 0xD0, 0, 0x3E0)},
+    {"UFFF\\G4294967295", edev(0x23, 0xD0, 0xFFFFFFFF, 0xFFF)},
+    {"J1\\W10", edev(0x30, 0xD1, 0x10, 1)},
+    {"J4095\\X0", edev(0x10, 0xD1, 0, 4095)},
+    {"J2\\SB1", edev(0x15, 0xD1, 1, 2)},
+    {"BL1\\S5", edev(0x08, 0xD2, 5, 1)},
     // a qualifier without its number: the number prefix supplies it
-    {"U\\G10", record(0x23, 0, 10, 0, kPrefix)},
-    {"j\\w1", record(0x30, 0, 1, 0, kPrefix)},
-    {"BL\\S1", record(0x08, 0, 1, 0, kPrefix)},
+    {"U\\G10", edev(0x23, 0, 10, 0, kPrefix)},
+    {"j\\w1", edev(0x30, 0, 1, 0, kPrefix)},
+    {"BL\\S1", edev(0x08, 0, 1, 0, kPrefix)},
     // suffixes, in either order
-    {"D100.F", record(0x20, 0, 100, 0, kBit, 0, 15)},
-    {"D100Z2", record(0x20, 0, 100, 0, kIndex, 2)},
-    {"D100Z2.5", record(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
-    {"D100.5Z2", record(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
-    {"M0Z5", record(0x01, 0, 0, 0, kIndex, 5)},
-    {"W1.a", record(0x30, 0, 1, 0, kBit, 0, 10)},
-    {"J1\\W10.AZ1", record(0x30, 0xD1, 0x10, 1, kBit | kIndex, 1, 10)},
-    {"U\\G10Z65535", record(0x23, 0, 10, 0, kPrefix | kIndex, 65535)},
-    {"ZR65541.1", record(0x28, 0x28, 5, 1, kBit, 0, 1)},
-    {"TN0.0", record(0x42, 0, 0, 0, kBit, 0, 0)},
+    {"D100.F", edev(0x20, 0, 100, 0, kBit, 0, 15)},
+    {"D100Z2", edev(0x20, 0, 100, 0, kIndex, 2)},
+    {"D100Z2.5", edev(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
+    {"D100.5Z2", edev(0x20, 0, 100, 0, kBit | kIndex, 2, 5)},
+    {"M0Z5", edev(0x01, 0, 0, 0, kIndex, 5)},
+    {"W1.a", edev(0x30, 0, 1, 0, kBit, 0, 10)},
+    {"J1\\W10.AZ1", edev(0x30, 0xD1, 0x10, 1, kBit | kIndex, 1, 10)},
+    {"U\\G10Z65535", edev(0x23, 0, 10, 0, kPrefix | kIndex, 65535)},
+    {"ZR65541.1", edev(0x28, 0x28, 5, 1, kBit, 0, 1)},
+    {"TN0.0", edev(0x42, 0, 0, 0, kBit, 0, 0)},
     // constants
-    {"K100", record(0xA0, 0, 100, 0)},
-    {"K4294967295", record(0xA0, 0, 0xFFFFFFFF, 0)},
-    {"h1f", record(0xA1, 0, 0x1F, 0)},
+    {"K100", edev(0xA0, 0, 100, 0)},
+    {"K4294967295", edev(0xA0, 0, 0xFFFFFFFF, 0)},
+    {"h1f", edev(0xA1, 0, 0x1F, 0)},
 };
 
 TEST(CodegenGrammar, AcceptsEveryFamily) {
@@ -166,7 +166,7 @@ const Refused kRefused[] = {
 TEST(CodegenGrammar, RefusesWithItsCodeAndAZeroRecord) {
     for (const Refused& c : kRefused) {
         SCOPED_TRACE(c.text);
-        EDevCode parsed = record(0xFF, 0xFF, 1, 1, 1, 1, 1);
+        EDevCode parsed = edev(0xFF, 0xFF, 1, 1, 1, 1, 1);
         EXPECT_EQ(parse_designation(u16(c.text), parsed), c.code);
         EXPECT_EQ(parsed, EDevCode{});
     }
@@ -186,7 +186,7 @@ TEST(CodegenGrammar, TakesTextsUpTo99Units) {
     const std::u16string longest = u"D" + std::u16string(97, u'0') + u"7";
     ASSERT_EQ(longest.size(), 99u);
     ASSERT_EQ(parse_designation(longest, parsed), 0u);
-    EXPECT_EQ(parsed, record(0x20, 0, 7, 0));
+    EXPECT_EQ(parsed, edev(0x20, 0, 7, 0));
     EXPECT_EQ(parse_designation(longest + u"0", parsed), KX_CG_TEXT_UNTERMINATED);
 }
 

@@ -12,7 +12,7 @@
 namespace kx::codegen {
 namespace {
 
-using test::record;
+using test::edev;
 using test::u16;
 
 constexpr std::int16_t kNoKind = -1;
@@ -72,7 +72,7 @@ TEST(CodegenKinds, EveryTableDeviceFromItsCodeAlone) {
         const auto code = static_cast<std::uint8_t>(row.code & 0xFF);
         if (code == 0) break;
         SCOPED_TRACE(testing::Message() << "code " << std::hex << int{code});
-        const EDevCode r = record(code, 0, 0, 0);
+        const EDevCode r = edev(code, 0, 0, 0);
         std::int16_t kind = 0;
         DetailKind detail;
         if (qualifier_by_code(code)) {
@@ -97,15 +97,15 @@ TEST(CodegenKinds, RecordsNamingNoDevice) {
     std::int16_t kind = 5;
     DetailKind detail{5, 5};
     std::uint32_t size = 5;
-    EXPECT_EQ(kind_of(record(0x07, 0, 0, 0), kind), KX_CG_BAD_RECORD);
+    EXPECT_EQ(kind_of(edev(0x07, 0, 0, 0), kind), KX_CG_BAD_RECORD);
     EXPECT_EQ(kind, 0);
-    EXPECT_EQ(detail_kind_of(record(0x07, 0, 0, 0), detail), KX_CG_BAD_RECORD);
+    EXPECT_EQ(detail_kind_of(edev(0x07, 0, 0, 0), detail), KX_CG_BAD_RECORD);
     EXPECT_EQ(detail.kind, 0);
     EXPECT_EQ(detail.detail, 0);
     EXPECT_EQ(size_class_of(DevCode{0xD1, 0, 0, 0}, size), KX_CG_BAD_RECORD);
     EXPECT_EQ(size, 0u);
     // the bit flag on a device that has no bits
-    EXPECT_EQ(detail_kind_of(record(0x01, 0, 0, 0, KX_CG_FLAG_BIT), detail), KX_CG_BAD_RECORD);
+    EXPECT_EQ(detail_kind_of(edev(0x01, 0, 0, 0, KX_CG_FLAG_BIT), detail), KX_CG_BAD_RECORD);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 namespace kx::codegen {
 namespace {
 
+using test::device_points_item;
+using test::edev;
 using test::parsed;
-using test::points_item;
-using test::record;
 
 bool outside(const DevicePoints& points, const char* text) {
     bool out = false;
@@ -73,9 +73,9 @@ TEST_F(CodegenPoints, DevicesWithoutRange) {
 }
 
 TEST_F(CodegenPoints, ItemsReplaceTheDefaults) {
-    load({points_item({{0x20, 200}, {0x10, 0x100}, {0x23, 20000}}),
-          points_item({{0x20, 300}}, 0x3401),                   // another identifier: not read
-          points_item({{0x27, 70000}, {0x07, 5}, {0xA0, 5}})}); // 0x07, 0xA0: skipped
+    load({device_points_item({{0x20, 200}, {0x10, 0x100}, {0x23, 20000}}),
+          device_points_item({{0x20, 300}}, 0x3401),                   // another identifier: not read
+          device_points_item({{0x27, 70000}, {0x07, 5}, {0xA0, 5}})}); // 0x07, 0xA0: skipped
     EXPECT_FALSE(outside(points_, "D199"));
     EXPECT_TRUE(outside(points_, "D200"));
     EXPECT_FALSE(outside(points_, "XFF"));
@@ -101,8 +101,8 @@ TEST_F(CodegenPoints, ItemsReplaceTheDefaults) {
 }
 
 TEST_F(CodegenPoints, LaterEntriesWinAndNoRangeRemovesOne) {
-    load({points_item({{0x20, 10}, {0x20, 20}}), points_item({{0x01, 0}}),
-          points_item({{0x02, KX_CG_POINTS_NO_RANGE}})});
+    load({device_points_item({{0x20, 10}, {0x20, 20}}), device_points_item({{0x01, 0}}),
+          device_points_item({{0x02, KX_CG_POINTS_NO_RANGE}})});
     EXPECT_EQ(points_.points(0x20), 20u);
     EXPECT_TRUE(outside(points_, "M0")); // no points at all
     EXPECT_FALSE(outside(points_, "SM4294967295"));
@@ -112,7 +112,7 @@ TEST_F(CodegenPoints, LaterEntriesWinAndNoRangeRemovesOne) {
 
 TEST_F(CodegenPoints, NullItemsShortItemsAndUnalignedItems) {
     std::vector<std::uint16_t> short_item{2, 0, 0x3400};
-    const std::vector<std::uint16_t> item = points_item({{0x20, 0x12345}});
+    const std::vector<std::uint16_t> item = device_points_item({{0x20, 0x12345}});
     // an item that starts on a 16-bit word but not on a 32-bit one
     std::vector<unsigned char> shifted(item.size() * 2 + 2);
     std::memcpy(shifted.data() + 2, item.data(), item.size() * 2);
@@ -141,10 +141,10 @@ TEST_F(CodegenPoints, ReadsNoFurtherThanTheLastEntryItTakes) {
 
 TEST_F(CodegenPoints, RecordsNamingNoDevice) {
     bool out = false;
-    EXPECT_EQ(points_.check(record(0x07, 0, 0, 0), out), KX_CG_BAD_RECORD);
+    EXPECT_EQ(points_.check(edev(0x07, 0, 0, 0), out), KX_CG_BAD_RECORD);
     EXPECT_TRUE(out);
     std::int64_t bound = 1, extension = 1;
-    EXPECT_EQ(points_.read(record(0xD0, 0, 0, 0), bound, extension), KX_CG_BAD_RECORD);
+    EXPECT_EQ(points_.read(edev(0xD0, 0, 0, 0), bound, extension), KX_CG_BAD_RECORD);
     EXPECT_EQ(bound, 0);
     EXPECT_EQ(extension, 0);
 }

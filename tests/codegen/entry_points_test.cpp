@@ -13,8 +13,8 @@
 
 namespace {
 
-using kx::codegen::test::points_item;
-using kx::codegen::test::record;
+using kx::codegen::test::device_points_item;
+using kx::codegen::test::edev;
 
 // A generator object, opened for a CPU type with the given items.
 class CodegenLibrary : public testing::Test {
@@ -40,7 +40,7 @@ protected:
     }
     // The check-convert asks with a record holding only DeviceCode.
     std::int16_t detail_of(std::uint8_t code) {
-        const EDevCode r = record(code, 0, 0, 0);
+        const EDevCode r = edev(code, 0, 0, 0);
         std::int16_t kind = 0, detail = 0;
         EXPECT_EQ(CheckEDeviceKindDetail(g_, &r, &kind, &detail), 0u);
         return detail;
@@ -51,15 +51,15 @@ protected:
 
 TEST_F(CodegenLibrary, ModuleNetworkAndFileRegisterDesignations) {
     const EDevCode module = convert(u"U3E0\\G10");
-    EXPECT_EQ(module, record(0x23, 0xD0, 10, 0x3E0));
+    EXPECT_EQ(module, edev(0x23, 0xD0, 10, 0x3E0));
     EXPECT_EQ(detail_of(module.DeviceCode), 3); // radix 10
 
     const EDevCode network = convert(u"J1\\W10");
-    EXPECT_EQ(network, record(0x30, 0xD1, 0x10, 1));
+    EXPECT_EQ(network, edev(0x30, 0xD1, 0x10, 1));
     EXPECT_EQ(detail_of(network.DeviceCode), 6); // radix 16
 
     // what the plug-in hands over for ER2\R5
-    EXPECT_EQ(convert(u"ZR65541"), record(0x28, 0x28, 5, 1));
+    EXPECT_EQ(convert(u"ZR65541"), edev(0x28, 0x28, 5, 1));
 }
 
 TEST_F(CodegenLibrary, KindsAndRanges) {
@@ -79,7 +79,7 @@ TEST_F(CodegenLibrary, KindsAndRanges) {
     const EDevCode g = convert(u"U3E0\\G10");
     EXPECT_EQ(ReadEDeviceRange(g_, &g, &bound, &extension), KX_GEN_NO_RANGE);
 
-    const auto item = points_item({{0x20, 105}});
+    const auto item = device_points_item({{0x20, 105}});
     const void* items[] = {item.data()};
     ASSERT_EQ(SetParameterBlock(g_, items, 1), 0u);
     ASSERT_EQ(ReadEDeviceRange(g_, &d100, &bound, &extension), 0u);
@@ -99,7 +99,7 @@ TEST_F(CodegenLibrary, ReverseConversionAndMonitorSequence) {
 
     EDevCode list[] = {r};
     ASSERT_EQ(ChangeEDevListToMonitorSequence(g_, 0, list, 1, 0, 0), 0u);
-    EXPECT_EQ(list[0], record(0x10, 0xD1, 0x10, 1));
+    EXPECT_EQ(list[0], edev(0x10, 0xD1, 0x10, 1));
 }
 
 TEST_F(CodegenLibrary, NopCodeInTaskMemory) {
@@ -150,7 +150,7 @@ TEST(CodegenHandle, NullHandleEverywhere) {
 TEST(CodegenHandle, ObjectsOnTwoThreadsKeepTheirOwnState) {
     auto run = [](std::uint32_t d_points, bool& ok) {
         const kx_gen g = ObjectNew();
-        const auto item = points_item({{0x20, d_points}});
+        const auto item = device_points_item({{0x20, d_points}});
         const void* items[] = {item.data()};
         ok = g != 0 && Open(g, 0x41, items, 1) == 0;
         const char16_t text[KX_GEN_TEXT_UNITS] = {u'D', u'5', u'0'};

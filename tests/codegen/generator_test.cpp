@@ -15,9 +15,9 @@
 namespace kx::codegen {
 namespace {
 
+using test::device_points_item;
+using test::edev;
 using test::narrow;
-using test::points_item;
-using test::record;
 
 // A text in a heap buffer of exactly the 100 units the plug-in hands over.
 std::unique_ptr<char16_t[]> text_buffer(std::u16string_view text) {
@@ -43,13 +43,13 @@ protected:
 TEST_F(CodegenGenerator, AnswersNotOpenBeforeOpenAndAfterClose) {
     Generator fresh;
     auto text = text_buffer(u"D100");
-    EDevCode r = record(1, 1, 1, 1, 1, 1, 1);
+    EDevCode r = edev(1, 1, 1, 1, 1, 1, 1);
     EXPECT_EQ(fresh.text_to_edevcode(text.get(), &r), KX_CG_NOT_OPEN);
     EXPECT_EQ(r, EDevCode{});
 
     ASSERT_EQ(generator_.close(), 0u);
     EXPECT_EQ(generator_.close(), 0u); // twice is fine
-    const EDevCode d100 = record(0x20, 0, 100, 0);
+    const EDevCode d100 = edev(0x20, 0, 100, 0);
     std::int16_t kind = 3, detail = 3;
     std::uint16_t flag = 0;
     std::int64_t bound = 1, extension = 1;
@@ -76,7 +76,7 @@ TEST_F(CodegenGenerator, AnswersNotOpenBeforeOpenAndAfterClose) {
 }
 
 TEST_F(CodegenGenerator, NullPointers) {
-    const EDevCode d100 = record(0x20, 0, 100, 0);
+    const EDevCode d100 = edev(0x20, 0, 100, 0);
     auto text = text_buffer(u"D100");
     EDevCode r{};
     DevCode compact{};
@@ -117,7 +117,7 @@ TEST_F(CodegenGenerator, RefusesATextBufferWithoutNul) {
     auto buffer = std::make_unique<char16_t[]>(kTextBufferUnits);
     std::fill_n(buffer.get(), kTextBufferUnits, u'1');
     buffer[0] = u'D';
-    EDevCode r = record(1, 1, 1, 1);
+    EDevCode r = edev(1, 1, 1, 1);
     EXPECT_EQ(generator_.text_to_edevcode(buffer.get(), &r), KX_CG_TEXT_UNTERMINATED);
     EXPECT_EQ(r, EDevCode{});
     DevCode compact{1, 1, 1, 1};
@@ -131,9 +131,9 @@ TEST_F(CodegenGenerator, DevcodeIsTheFirstTenBytes) {
         std::u16string_view text;
         EDevCode full;
     } cases[] = {
-        {u"U3E0\\G10000", record(0x23, 0xD0, 10000, 0x3E0)},
-        {u"ZR65541", record(0x28, 0x28, 5, 1)},
-        {u"D100.5Z1", record(0x20, 0, 100, 0, KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX, 1, 5)},
+        {u"U3E0\\G10000", edev(0x23, 0xD0, 10000, 0x3E0)},
+        {u"ZR65541", edev(0x28, 0x28, 5, 1)},
+        {u"D100.5Z1", edev(0x20, 0, 100, 0, KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX, 1, 5)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse(c.text), c.full);
@@ -149,22 +149,22 @@ TEST_F(CodegenGenerator, DevcodeIsTheFirstTenBytes) {
 TEST_F(CodegenGenerator, ReverseTextFillsAll128Units) {
     auto text = std::make_unique<char16_t[]>(kReverseTextUnits);
     std::fill_n(text.get(), kReverseTextUnits, u'#');
-    const EDevCode prefixed = record(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
+    const EDevCode prefixed = edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
     ASSERT_EQ(generator_.edevcode_to_text(&prefixed, text.get()), 0u);
     EXPECT_EQ(std::u16string_view(text.get()), u"U\\G10");
     const auto zero = [](char16_t c) { return c == 0; };
     EXPECT_TRUE(std::all_of(text.get() + 5, text.get() + kReverseTextUnits, zero));
 
     std::fill_n(text.get(), kReverseTextUnits, u'#');
-    const EDevCode bad = record(0x23, 0, 10, 0);
+    const EDevCode bad = edev(0x23, 0, 10, 0);
     EXPECT_EQ(generator_.edevcode_to_text(&bad, text.get()), KX_CG_BAD_RECORD);
     EXPECT_TRUE(std::all_of(text.get(), text.get() + kReverseTextUnits, zero));
 }
 
 TEST_F(CodegenGenerator, OpenAndSetParameterBlockEachLoadTheirItems) {
-    const auto item = points_item({{0x20, 100}});
+    const auto item = device_points_item({{0x20, 100}});
     const void* items[] = {item.data()};
-    const EDevCode d100 = record(0x20, 0, 100, 0);
+    const EDevCode d100 = edev(0x20, 0, 100, 0);
     std::uint16_t flag = 0;
     ASSERT_EQ(generator_.open(0x41, items, 1), 0u);
     EXPECT_EQ(generator_.cpu_type(), 0x41u);

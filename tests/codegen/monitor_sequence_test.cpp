@@ -11,8 +11,8 @@
 namespace kx::codegen {
 namespace {
 
+using test::edev;
 using test::parsed;
-using test::record;
 
 TEST(CodegenMonitor, RewritesEachRecordIntoItsWord) {
     const struct {
@@ -31,15 +31,15 @@ TEST(CodegenMonitor, RewritesEachRecordIntoItsWord) {
 }
 
 TEST(CodegenMonitor, KeepsThePluginsPrefixMarks) {
-    EDevCode list[] = {record(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX),
-                       record(0x01, KX_EXT_PREFIXED_D3, 7, 3)};
+    EDevCode list[] = {edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX),
+                       edev(0x01, KX_EXT_PREFIXED_D3, 7, 3)};
     ASSERT_EQ(rewrite_for_monitor(list, 2), 0u);
-    EXPECT_EQ(list[0], record(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX));
-    EXPECT_EQ(list[1], record(0x01, KX_EXT_PREFIXED_D3, 0, 3));
+    EXPECT_EQ(list[0], edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX));
+    EXPECT_EQ(list[1], edev(0x01, KX_EXT_PREFIXED_D3, 0, 3));
 }
 
 TEST(CodegenMonitor, OneBadRecordLeavesTheWholeListUnchanged) {
-    EDevCode list[] = {parsed("M5"), record(0x23, 0, 10, 0), parsed("D1.1")};
+    EDevCode list[] = {parsed("M5"), edev(0x23, 0, 10, 0), parsed("D1.1")};
     const std::vector<EDevCode> before(std::begin(list), std::end(list));
     EXPECT_EQ(rewrite_for_monitor(list, 3), KX_CG_BAD_RECORD);
     EXPECT_EQ(std::vector<EDevCode>(std::begin(list), std::end(list)), before);

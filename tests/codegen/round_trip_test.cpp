@@ -16,8 +16,8 @@
 namespace kx::codegen {
 namespace {
 
+using test::edev;
 using test::narrow;
-using test::record;
 using test::u16;
 
 // Parses text, writes the record back, and checks that the written text
@@ -89,29 +89,29 @@ TEST(CodegenRoundTrip, WritesTheCanonicalForm) {
 
 TEST(CodegenRoundTrip, RefusesRecordsNoDesignationGives) {
     constexpr std::uint16_t kPrefix = KX_EDEV_FLAG_PREFIX;
-    EDevCode with_extra_flags = record(0x20, 0, 1, 0);
+    EDevCode with_extra_flags = edev(0x20, 0, 1, 0);
     with_extra_flags.ExtraFlags = 0x80;
     const EDevCode refused[] = {
         with_extra_flags,
-        record(0x00, 0, 0, 0),                     // no device
-        record(0x07, 0, 1, 0),                     // a code no row has
-        record(0xD0, 0, 1, 0),                     // a qualifier code as the device
-        record(0x23, 0, 10, 0),                    // G without its module
-        record(0x23, 0xD0, 10, 0x3E0, kPrefix),    // a module number and the prefix flag
-        record(0x23, 0xD0, 10, 0x1000),            // module number past FFF
-        record(0x20, 0xD1, 1, 1),                  // D behind J
-        record(0x20, 0, 1, 0, kPrefix),            // D has no qualifier to leave out
-        record(0x20, 0, 1, 5),                     // an ExtNumber without qualifier
-        record(0x27, 0x27, 5, 0),                  // a split file register below 65536
-        record(0x28, 0, 65536, 0),                 // an unsplit one above
-        record(0x28, 0x28, 0x10000, 1),            // a low half past 16 bits
-        record(0x20, 0x20, 1, 1),                  // only file registers split
-        record(0x20, 0, 1, 0, 0x0004),             // a flag the library does not set
-        record(0x20, 0, 1, 0, KX_CG_FLAG_BIT, 0, 16), // a bit past 15
-        record(0x01, 0, 1, 0, KX_CG_FLAG_BIT, 0, 1),  // a bit of a bit device
-        record(0x20, 0, 1, 0, 0, 7),               // ExtraWord without the index flag
-        record(0x20, 0, 1, 0, 0, 0, 3),            // ExtraByte without the bit flag
-        record(0xA0, 0, 1, 0, KX_CG_FLAG_INDEX, 1),   // an indexed constant
+        edev(0x00, 0, 0, 0),                     // no device
+        edev(0x07, 0, 1, 0),                     // a code no row has
+        edev(0xD0, 0, 1, 0),                     // a qualifier code as the device
+        edev(0x23, 0, 10, 0),                    // G without its module
+        edev(0x23, 0xD0, 10, 0x3E0, kPrefix),    // a module number and the prefix flag
+        edev(0x23, 0xD0, 10, 0x1000),            // module number past FFF
+        edev(0x20, 0xD1, 1, 1),                  // D behind J
+        edev(0x20, 0, 1, 0, kPrefix),            // D has no qualifier to leave out
+        edev(0x20, 0, 1, 5),                     // an ExtNumber without qualifier
+        edev(0x27, 0x27, 5, 0),                  // a split file register below 65536
+        edev(0x28, 0, 65536, 0),                 // an unsplit one above
+        edev(0x28, 0x28, 0x10000, 1),            // a low half past 16 bits
+        edev(0x20, 0x20, 1, 1),                  // only file registers split
+        edev(0x20, 0, 1, 0, 0x0004),             // a flag the library does not set
+        edev(0x20, 0, 1, 0, KX_CG_FLAG_BIT, 0, 16), // a bit past 15
+        edev(0x01, 0, 1, 0, KX_CG_FLAG_BIT, 0, 1),  // a bit of a bit device
+        edev(0x20, 0, 1, 0, 0, 7),               // ExtraWord without the index flag
+        edev(0x20, 0, 1, 0, 0, 0, 3),            // ExtraByte without the bit flag
+        edev(0xA0, 0, 1, 0, KX_CG_FLAG_INDEX, 1),   // an indexed constant
     };
     for (const EDevCode& r : refused) {
         DesignationText text;
@@ -122,12 +122,12 @@ TEST(CodegenRoundTrip, RefusesRecordsNoDesignationGives) {
 
 TEST(CodegenRoundTrip, PrefixMarksAreDroppedBeforeWriting) {
     DesignationText text;
-    const EDevCode prefixed = record(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
+    const EDevCode prefixed = edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
     ASSERT_EQ(write_designation(without_prefix_marks(prefixed), text), 0u);
     EXPECT_EQ(narrow(text.view()), "U\\G10");
-    ASSERT_EQ(write_designation(without_prefix_marks(record(0x20, 0xDA, 100, 7)), text), 0u);
+    ASSERT_EQ(write_designation(without_prefix_marks(edev(0x20, 0xDA, 100, 7)), text), 0u);
     EXPECT_EQ(narrow(text.view()), "D100");
-    EXPECT_EQ(without_prefix_marks(record(0x30, 0xD1, 1, 2)), record(0x30, 0xD1, 1, 2));
+    EXPECT_EQ(without_prefix_marks(edev(0x30, 0xD1, 1, 2)), edev(0x30, 0xD1, 1, 2));
 }
 
 // Random designations (fixed seed): a random qualifier, device, number and

@@ -10,11 +10,14 @@
 #include <new>
 #include <string>
 
-#include "edev_builder.hpp"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
+#include "support/cpu_types.hpp"
+#include "support/device_records.hpp"
 
 namespace {
+
+using kx::test::edev;
 
 std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
@@ -96,7 +99,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(kx_registry_use_text(registry_text().c_str()), 0);
         cpu_ = std::make_unique<KXCommunicationCPUVA>();
-        ASSERT_EQ(cpu_->GeneratorBridge->Open(0x220, nullptr, 0), 0u);
+        ASSERT_EQ(cpu_->GeneratorBridge->Open(kx::test::kMainCpuType, nullptr, 0), 0u);
     }
     void TearDown() override {
         for (kx_wstr& s : texts_) kx_wstr_release(s);

@@ -7,32 +7,21 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "edev_builder.hpp"
 #include "fake_generator.hpp"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
-
-inline bool operator==(const EDevCode& a, const EDevCode& b) {
-    return std::memcmp(&a, &b, sizeof(EDevCode)) == 0;
-}
-
-inline void PrintTo(const EDevCode& r, std::ostream* os) {
-    *os << std::hex << "{code 0x" << +r.DeviceCode << ", ext code 0x" << +r.ExtDeviceCode
-        << ", number 0x" << r.DeviceNumber << ", ext 0x" << r.ExtNumber << ", flags 0x"
-        << r.Flags << ", word 0x" << r.ExtraWord << ", extra flags 0x" << +r.ExtraFlags
-        << ", byte 0x" << +r.ExtraByte << "}" << std::dec;
-}
+#include "support/cpu_types.hpp"
+#include "support/device_records.hpp"
+#include "support/host_cpu.hpp"
 
 namespace conversions_test {
 
-// A CPU type that selects the main library.
-inline constexpr std::uint32_t kMainCpuType = 0x220;
+using kx::test::edev;
+using kx::test::kMainCpuType;
 
 // A fresh series object on fresh fakes (scripts and log cleared). With open,
 // the main fake is selected and the log is cleared after its Open.
@@ -52,7 +41,7 @@ public:
     // The object as a host holds it, and its operation table.
     void* host() { return cpu_.get(); }
     const KXSeriesOperations& operations() const {
-        return *reinterpret_cast<const KXSeriesOperations*>(kxcpu_operations(cpu_.get()));
+        return kx::test::series_operations(cpu_.get());
     }
     fakegen::Fake generator() const { return fakegen::fake(fakegen::Library::Main); }
 

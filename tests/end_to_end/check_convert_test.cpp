@@ -6,23 +6,14 @@
 #include <string>
 
 #include "expectations.hpp"
-#include "host_cpu.hpp"
+#include "opened_cpu_test.hpp"
 
 namespace kx::end_to_end::test {
 namespace {
 
 using namespace code;
 
-constexpr std::uint32_t kOk = KXCPU_OK;
-constexpr std::uint32_t kBadDevice = KXCPU_BAD_DEVICE;
-constexpr std::uint32_t kBadNumber = KXCPU_BAD_NUMBER;
-constexpr std::uint32_t kBadBlock = KXCPU_BAD_BLOCK;
-
-class EndToEndCheckConvert : public ::testing::Test {
-protected:
-    EndToEndCheckConvert() { cpu.open(); }
-    HostCpu cpu;
-};
+class EndToEndCheckConvert : public OpenedCpuTest {};
 
 // The radix is 16 exactly for the hexadecimal devices (detail value 6).
 TEST_F(EndToEndCheckConvert, TypeTextAndRadixOfEachFamily) {

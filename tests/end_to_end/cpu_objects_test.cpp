@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "expectations.hpp"
-#include "host_cpu.hpp"
 #include "kxcodegen_reference.h"
+#include "opened_cpu_test.hpp"
 
 namespace kx::end_to_end::test {
 namespace {

@@ -6,24 +6,16 @@
 #include <string>
 
 #include "expectations.hpp"
-#include "host_cpu.hpp"
+#include "opened_cpu_test.hpp"
 
 namespace kx::end_to_end::test {
 namespace {
 
 using namespace code;
 
-constexpr std::uint32_t kOk = KXCPU_OK;
-constexpr std::uint32_t kBadDevice = KXCPU_BAD_DEVICE;
-constexpr std::uint32_t kBadNumber = KXCPU_BAD_NUMBER;
-constexpr std::uint32_t kBadBlock = KXCPU_BAD_BLOCK;
 constexpr std::uint8_t kPrefixed = KX_EXT_PREFIXED;
 
-class EndToEndDeviceConvert : public ::testing::Test {
-protected:
-    EndToEndDeviceConvert() { cpu.open(); }
-    HostCpu cpu;
-};
+class EndToEndDeviceConvert : public OpenedCpuTest {};
 
 TEST_F(EndToEndDeviceConvert, BitDevices) {
     const ConversionCase cases[] = {

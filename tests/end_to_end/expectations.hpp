@@ -11,6 +11,13 @@
 
 namespace kx::end_to_end::test {
 
+// The results the tables expect most.
+inline constexpr std::uint32_t kOk = KXCPU_OK;
+inline constexpr std::uint32_t kBadDevice = KXCPU_BAD_DEVICE;
+inline constexpr std::uint32_t kBadNumber = KXCPU_BAD_NUMBER;
+inline constexpr std::uint32_t kBadBlock = KXCPU_BAD_BLOCK;
+inline constexpr std::uint32_t kCut = KXCPU_POINTS_CUT;
+
 // A conversion without point count. On success the host's buffer holds record
 // as the route writes it; on failure nothing but what the result allows.
 struct ConversionCase {

@@ -7,26 +7,6 @@
 
 #include "kxplatform.hpp"
 
-bool operator==(const EDevCode& a, const EDevCode& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool operator==(const DevCode& a, const DevCode& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void PrintTo(const EDevCode& r, std::ostream* os) {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "{0x%02X, 0x%02X, %u, 0x%X, flags 0x%04X, word %u, extra 0x%02X, byte %u}",
-                  r.DeviceCode, r.ExtDeviceCode, static_cast<unsigned>(r.DeviceNumber),
-                  static_cast<unsigned>(r.ExtNumber), unsigned{r.Flags}, unsigned{r.ExtraWord},
-                  unsigned{r.ExtraFlags}, unsigned{r.ExtraByte});
-    *os << text;
-}
-
-void PrintTo(const DevCode& r, std::ostream* os) {
-    char text[64];
-    std::snprintf(text, sizeof text, "{0x%02X, 0x%02X, %u, 0x%X}", r.DeviceCode, r.ExtDeviceCode,
-                  static_cast<unsigned>(r.DeviceNumber), static_cast<unsigned>(r.ExtNumber));
-    *os << text;
-}
-
 namespace kx::end_to_end::test {
 
 EDevCode unwritten_edev() {
@@ -73,31 +53,6 @@ std::uint32_t device_convert(void* cpu, bool ex, std::uint32_t kind, uintptr_t* 
     return ex ? DeviceConvertEX(cpu, &request) : DeviceConvert(cpu, &request);
 }
 
-// A request record that owns its two strings.
-class HostRequest {
-public:
-    HostRequest(std::u16string_view text, std::uint32_t detail_flag, std::uint32_t point_count) {
-        request_.Text = kx_wstr_from_utf16(text.data(), text.size());
-        request_.PointCount = point_count;
-        request_.DetailFlag = detail_flag;
-        request_.ResultText = kx_wstr_from_utf16(kUnwrittenText.data(), kUnwrittenText.size());
-        request_.AddressWord = kUnwritten;
-        request_.AccessSize = kUnwritten;
-        request_.Radix = kUnwritten;
-    }
-    ~HostRequest() {
-        kx_wstr_release(request_.Text);
-        kx_wstr_release(request_.ResultText);
-    }
-    HostRequest(const HostRequest&) = delete;
-    HostRequest& operator=(const HostRequest&) = delete;
-
-    DeviceCheckConvertRequest* get() { return &request_; }
-
-private:
-    DeviceCheckConvertRequest request_{};
-};
-
 using CheckFn = std::uint32_t (*)(void*, DeviceCheckConvertRequest*);
 
 struct CheckEntry {
@@ -121,8 +76,6 @@ const CheckEntry& entry_of(Check check) {
         if (e.check == check) return e;
     return kCheckEntries[0];
 }
-
-std::u16string units_of(kx_wstr s) { return {kx_wstr_units(s), kx_wstr_length(s)}; }
 
 }  // namespace
 

@@ -5,66 +5,42 @@
 #define KX_TESTS_END_TO_END_HOST_CALLS_HPP
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "kxcodegen_reference.h"
 #include "kxcpu_plc_va.h"
 #include "kxdevcode.h"
-
-bool operator==(const EDevCode& a, const EDevCode& b);
-bool operator==(const DevCode& a, const DevCode& b);
-void PrintTo(const EDevCode& record, std::ostream* os);
-void PrintTo(const DevCode& record, std::ostream* os);
+#include "series/extended_device_codes.hpp"
+#include "support/device_records.hpp"
+#include "support/host_request.hpp"
 
 namespace kx::end_to_end::test {
+
+// The helpers all test folders share.
+using namespace kx::test;
 
 // Device and qualifier codes of the reference code generator library.
 namespace code {
 inline constexpr std::uint8_t M = 0x01, S = 0x08, X = 0x10, B = 0x14;
-inline constexpr std::uint8_t D = 0x20, FD = 0x22, G = 0x23, R = 0x27, ZR = 0x28, HG = 0x2E;
+inline constexpr std::uint8_t D = 0x20, G = 0x23, R = 0x27, ZR = 0x28, HG = 0x2E;
 inline constexpr std::uint8_t W = 0x30, SW = 0x31, Q = 0x3F;
-inline constexpr std::uint8_t TS = 0x41, TN = 0x42, CN = 0x46, STN = 0x4A;
-inline constexpr std::uint8_t LTC = 0x50, LTN = 0x52, LCC = 0x54, LCN = 0x56, LSTS = 0x59,
-                              LSTN = 0x5A;
+inline constexpr std::uint8_t TS = 0x41, TN = 0x42, CN = 0x46, STN = 0x4A, LCC = 0x54;
 inline constexpr std::uint8_t Z = 0x60, LZ = 0x62, BL = 0x72, GV = 0xE3;
-inline constexpr std::uint8_t K = 0xA0, H = 0xA1;
+// The devices with a fixed role in the extended conversions, and the
+// constants, under the names the plug-in and the library give them.
+inline constexpr std::uint8_t FD = series::device_code::kFD, LTC = series::device_code::kLTC,
+                              LTN = series::device_code::kLTN, LCN = series::device_code::kLCN,
+                              LSTS = series::device_code::kLSTS, LSTN = series::device_code::kLSTN;
+inline constexpr std::uint8_t K = KX_CG_CODE_DECIMAL_CONSTANT, H = KX_CG_CODE_HEX_CONSTANT;
 // Qualifiers, written with a trailing underscore (BL names a device and a qualifier).
 inline constexpr std::uint8_t U_ = 0xD0, J_ = 0xD1, BL_ = 0xD2;
 }  // namespace code
 
 inline constexpr std::uint16_t kPrefixFlag = KX_EDEV_FLAG_PREFIX;
-inline constexpr std::uint16_t kBitFlag = 0x0001;
-inline constexpr std::uint16_t kIndexFlag = 0x0002;
+inline constexpr std::uint16_t kBitFlag = KX_CG_FLAG_BIT;
+inline constexpr std::uint16_t kIndexFlag = KX_CG_FLAG_INDEX;
 
-inline EDevCode edev(std::uint8_t device_code, std::uint8_t ext_device_code,
-                     std::uint32_t device_number, std::uint32_t ext_number = 0,
-                     std::uint16_t flags = 0, std::uint16_t extra_word = 0,
-                     std::uint8_t extra_byte = 0) {
-    EDevCode r{};
-    r.DeviceCode = device_code;
-    r.ExtDeviceCode = ext_device_code;
-    r.DeviceNumber = device_number;
-    r.ExtNumber = ext_number;
-    r.Flags = flags;
-    r.ExtraWord = extra_word;
-    r.ExtraByte = extra_byte;
-    return r;
-}
-
-inline DevCode dev(std::uint8_t device_code, std::uint8_t ext_device_code,
-                   std::uint32_t device_number, std::uint32_t ext_number) {
-    DevCode r{};
-    r.DeviceCode = device_code;
-    r.ExtDeviceCode = ext_device_code;
-    r.DeviceNumber = device_number;
-    r.ExtNumber = ext_number;
-    return r;
-}
-
-// What a host's output holds when the call has not written it.
-inline constexpr std::uint32_t kUnwritten = 0xEEEEEEEEu;
-inline constexpr std::u16string_view kUnwrittenText = u"unwritten";
 EDevCode unwritten_edev();
 DevCode unwritten_dev();
 
@@ -138,7 +114,7 @@ struct CheckOutcome {
     std::uint32_t radix = 0;
 };
 CheckOutcome check_convert(void* cpu, Check check, std::u16string_view text,
-                           std::uint32_t detail_flag, std::uint32_t point_count = 0xFFFFFFFFu);
+                           std::uint32_t detail_flag, std::uint32_t point_count = kNoPointCount);
 
 struct SizeCheck {
     std::uint32_t result = 0;

@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "expectations.hpp"
-#include "host_cpu.hpp"
 #include "kxcodegen_reference.h"
+#include "opened_cpu_test.hpp"
 
 namespace kx::end_to_end::test {
 namespace {
 
 using namespace code;
-
-constexpr std::uint32_t kOk = KXCPU_OK;
-constexpr std::uint32_t kCut = KXCPU_POINTS_CUT;
-constexpr std::uint32_t kBadNumber = KXCPU_BAD_NUMBER;
 
 // Bit devices count in words of 16 points in DeviceConvert kinds 0 and 1 and
 // in points in DeviceConvertEX; FD counts four words to a device number in
@@ -55,7 +51,7 @@ TEST(EndToEndPointCount, DefaultRanges) {
 }
 
 TEST(EndToEndPointCount, DevicePointsItem) {
-    const DevicePointsBlock block{{D, 200}, {X, KX_CG_POINTS_NO_RANGE}, {CN, 10}};
+    const Words block = counted_block(device_points_item({{D, 200}, {X, KX_CG_POINTS_NO_RANGE}, {CN, 10}}));
     const PointCountCase cases[] = {
         {u"D150", kRangeChecked, 50, kOk, 50},
         {u"D150", kRangeChecked, 51, kCut, 50},

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host_calls.hpp"
-#include "host_cpu.hpp"
+#include "opened_cpu_test.hpp"
 #include "random_texts.hpp"
 
 namespace kx::end_to_end::test {
@@ -30,16 +30,13 @@ bool documented(std::uint32_t result, const std::uint32_t (&results)[N]) {
     return std::find(std::begin(results), std::end(results), result) != std::end(results);
 }
 
-class EndToEndRandomTexts : public ::testing::Test {
+class EndToEndRandomTexts : public OpenedCpuTest {
 protected:
-    EndToEndRandomTexts() { cpu.open(); }
-
     void convert_every_route(const std::u16string& text, std::int32_t points);
     void expect_round_trip(const std::u16string& text, const EDevCode& record);
     void check_convert_every_way(const std::u16string& text, std::int32_t points);
     void size_check(const std::u16string& text);
 
-    HostCpu cpu;
     int round_trips = 0;
 };
 

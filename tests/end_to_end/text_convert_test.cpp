@@ -5,8 +5,8 @@
 #include <string>
 
 #include "expectations.hpp"
-#include "host_cpu.hpp"
 #include "kxcodegen_reference.h"
+#include "opened_cpu_test.hpp"
 
 namespace kx::end_to_end::test {
 namespace {
@@ -16,11 +16,7 @@ using namespace code;
 // The library's own code, passed up unchanged.
 constexpr std::uint32_t kBadRecord = KX_CG_BAD_RECORD;
 
-class EndToEndTextConvert : public ::testing::Test {
-protected:
-    EndToEndTextConvert() { cpu.open(); }
-    HostCpu cpu;
-};
+class EndToEndTextConvert : public OpenedCpuTest {};
 
 // Text -> record (kind 11) -> canonical text (kind 3) -> the same record, the
 // number prefix written again in front of the text.

@@ -12,14 +12,14 @@
 #include "fake_generator.hpp"
 #include "generator/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
+#include "support/cpu_types.hpp"
 
 namespace bridge_test {
 
 using fakegen::Library;
-
-inline constexpr std::uint32_t kMainType = 0x201;
-inline constexpr std::uint32_t kPktType = 0x210;
-inline constexpr std::uint32_t kTlType = 0x1010;
+using kx::test::kMainCpuType;
+using kx::test::kPktCpuType;
+using kx::test::kTlCpuType;
 
 // Every test starts from clean scripts and the registry of all three fakes,
 // and ends with every generator object deleted.

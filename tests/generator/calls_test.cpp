@@ -13,7 +13,7 @@ namespace {
 
 TEST_F(BridgeTest, ResultsPassThroughUnchangedWithTheSelectedGenerator) {
     KXCodeGeneratorW bridge;
-    ASSERT_EQ(bridge.Open(kTlType, nullptr, 0), 0u);
+    ASSERT_EQ(bridge.Open(kTlCpuType, nullptr, 0), 0u);
     const fakegen::Fake tl = fakegen::fake(Library::Tl);
     std::uint32_t code = 0x7000001;
     for (const Method& method : kMethods) {
@@ -23,12 +23,12 @@ TEST_F(BridgeTest, ResultsPassThroughUnchangedWithTheSelectedGenerator) {
         EXPECT_EQ(tl.last(method.entry).generator, generator_made(Library::Tl)) << method.entry;
     }
     tl.on("Open").answer(0x4080003);
-    EXPECT_EQ(bridge.Open(kTlType, nullptr, 0), 0x4080003u);
+    EXPECT_EQ(bridge.Open(kTlCpuType, nullptr, 0), 0x4080003u);
 }
 
 TEST_F(BridgeTest, ArgumentsAndOutputsPassThrough) {
     KXCodeGeneratorW bridge;
-    ASSERT_EQ(bridge.Open(kMainType, nullptr, 0), 0u);
+    ASSERT_EQ(bridge.Open(kMainCpuType, nullptr, 0), 0u);
     const fakegen::Fake gen = fakegen::fake(Library::Main);
 
     const std::uint16_t item_a[] = {3, 0, 0x0307};
@@ -113,14 +113,14 @@ TEST_F(BridgeTest, AMissingEntryPointAnswersNoEntryPointAndCallsNothing) {
     {
         KXCodeGeneratorW bridge;
         const fakegen::LookupCounter lookups;
-        EXPECT_EQ(bridge.Open(kMainType, nullptr, 0), KXCPU_NO_ENTRY_POINT);
+        EXPECT_EQ(bridge.Open(kMainCpuType, nullptr, 0), KXCPU_NO_ENTRY_POINT);
         EXPECT_EQ(bridge.last_opened_cpu_type(), 0u);
         expect_every_method_answers(bridge, KXCPU_NO_ENTRY_POINT);
         // Only found addresses are kept: the next call asks again.
-        EXPECT_EQ(bridge.Open(kMainType, nullptr, 0), KXCPU_NO_ENTRY_POINT);
+        EXPECT_EQ(bridge.Open(kMainCpuType, nullptr, 0), KXCPU_NO_ENTRY_POINT);
         EXPECT_EQ(lookups.count("Open"), 2u);
         // The PKT library is still reachable from here.
-        EXPECT_EQ(bridge.Open(kPktType, nullptr, 0), 0u);
+        EXPECT_EQ(bridge.Open(kPktCpuType, nullptr, 0), 0u);
     }
     EXPECT_EQ(fakegen::trace(),
               (std::vector<std::string>{"bare.Load", "bare.ObjectNew", "pkt.Load", "pkt.ObjectNew",
@@ -133,7 +133,7 @@ TEST_F(BridgeTest, ObjectNewAndObjectDeleteAreLookedUpAtEachUse) {
     const fakegen::LookupCounter lookups;
     {
         KXCodeGeneratorW bridge;
-        ASSERT_EQ(bridge.Open(kMainType, nullptr, 0), 0u);
+        ASSERT_EQ(bridge.Open(kMainCpuType, nullptr, 0), 0u);
         EXPECT_EQ(lookups.count("ObjectNew"), 3u);
         // Discovery checks that each library can delete what it makes.
         EXPECT_EQ(lookups.count("ObjectDelete"), 3u);

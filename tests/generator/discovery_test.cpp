@@ -124,7 +124,7 @@ TEST_F(BridgeTest, WithoutTheMainKeyEveryCallAnswersNoGenerator) {
     registry.main.present = false;
     fakegen::use_registry(registry);
     KXCodeGeneratorW bridge;
-    for (const std::uint32_t type : {kMainType, kPktType, kTlType}) {
+    for (const std::uint32_t type : {kMainCpuType, kPktCpuType, kTlCpuType}) {
         EXPECT_EQ(bridge.Open(type, nullptr, 0), KXCPU_NO_GENERATOR) << std::hex << type;
     }
     expect_every_method_answers(bridge, KXCPU_NO_GENERATOR);
@@ -137,13 +137,13 @@ TEST_F(BridgeTest, AMissingMainLibraryLeavesPktAndTlReachable) {
     fakegen::use_registry(registry);
     KXCodeGeneratorW bridge;
 
-    EXPECT_EQ(bridge.Open(kMainType, nullptr, 0), KXCPU_NO_GENERATOR);
+    EXPECT_EQ(bridge.Open(kMainCpuType, nullptr, 0), KXCPU_NO_GENERATOR);
     expect_every_method_answers(bridge, KXCPU_NO_GENERATOR);
     EXPECT_EQ(fakegen::fake(Library::Pkt).count("Open"), 0u);
 
-    EXPECT_EQ(bridge.Open(kPktType, nullptr, 0), 0u);
+    EXPECT_EQ(bridge.Open(kPktCpuType, nullptr, 0), 0u);
     EXPECT_EQ(fakegen::fake(Library::Pkt).count("Open"), 1u);
-    EXPECT_EQ(bridge.last_opened_cpu_type(), kPktType);
+    EXPECT_EQ(bridge.last_opened_cpu_type(), kPktCpuType);
 }
 
 }  // namespace

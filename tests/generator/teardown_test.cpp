@@ -19,13 +19,13 @@ void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.what; }
 
 const TeardownCase kTeardownCases[] = {
     {"TL selected",
-     [](KXCodeGeneratorW& b) { ASSERT_EQ(b.Open(kTlType, nullptr, 0), 0u); },
+     [](KXCodeGeneratorW& b) { ASSERT_EQ(b.Open(kTlCpuType, nullptr, 0), 0u); },
      {"tl.Close", "main.ObjectDelete", "main.Unload", "pkt.ObjectDelete", "pkt.Unload",
       "tl.ObjectDelete", "tl.Unload"}},
     {"a failed Open still selects",
      [](KXCodeGeneratorW& b) {
          fakegen::fake(Library::Pkt).on("Open").answer(1);
-         ASSERT_EQ(b.Open(kPktType, nullptr, 0), 1u);
+         ASSERT_EQ(b.Open(kPktCpuType, nullptr, 0), 1u);
      },
      {"pkt.Close", "main.ObjectDelete", "main.Unload", "pkt.ObjectDelete", "pkt.Unload",
       "tl.ObjectDelete", "tl.Unload"}},
@@ -64,7 +64,7 @@ TEST_F(BridgeTest, AGeneratorOfZeroIsStillDeleted) {
     fakegen::fake(Library::Main).on("ObjectNew").handle(0);
     {
         KXCodeGeneratorW bridge;
-        ASSERT_EQ(bridge.Open(kMainType, nullptr, 0), 0u);
+        ASSERT_EQ(bridge.Open(kMainCpuType, nullptr, 0), 0u);
         EXPECT_EQ(fakegen::fake(Library::Main).last("Open").generator, 0u);
     }
     EXPECT_EQ(fakegen::fake(Library::Main).last("ObjectDelete").generator, 0u);
@@ -79,11 +79,11 @@ TEST_F(BridgeTest, TwoBridgesKeepSeparateGeneratorObjects) {
     ASSERT_NE(first_main, second_main);
     EXPECT_EQ(fakegen::live_objects(), 6u);
 
-    ASSERT_EQ(first->Open(kMainType, nullptr, 0), 0u);
+    ASSERT_EQ(first->Open(kMainCpuType, nullptr, 0), 0u);
     EXPECT_EQ(main.last("Open").generator, first_main);
-    ASSERT_EQ(second.Open(kMainType, nullptr, 0), 0u);
+    ASSERT_EQ(second.Open(kMainCpuType, nullptr, 0), 0u);
     EXPECT_EQ(main.last("Open").generator, second_main);
-    EXPECT_EQ(first->last_opened_cpu_type(), kMainType);
+    EXPECT_EQ(first->last_opened_cpu_type(), kMainCpuType);
 
     first.reset();
     EXPECT_EQ(main.last("Close").generator, first_main);

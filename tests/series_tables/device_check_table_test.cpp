@@ -12,6 +12,8 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "series_cpu.hpp"
+#include "support/cpu_types.hpp"
+#include "support/series_cpu_test.hpp"
 
 namespace {
 
@@ -80,19 +82,9 @@ std::vector<WalkCase> walk_cases() {
     return cases;
 }
 
-class DeviceCheckTable : public ::testing::Test {
+class DeviceCheckTable : public kx::test::SeriesCpuTest {
 protected:
-    void SetUp() override {
-        fakegen::reset();
-        fakegen::use_registry();
-        cpu_.reset(CommunicationCPUVA());
-        ASSERT_NE(cpu_, nullptr);
-    }
-    void* cpu() const { return cpu_.get(); }
-    const KXSeriesOperations& ops() const { return kxtest::series_operations(cpu()); }
-
     fakegen::Fake main_ = fakegen::fake(fakegen::Library::Main);
-    kxtest::Cpu cpu_;
 };
 
 // Operation 21 as a host calls it: the list points into the host's block and
@@ -143,7 +135,7 @@ TEST_F(DeviceCheckTable, DeviceCheckTableMake2CopiesTheItemsAndOpensWithThem) {
         SCOPED_TRACE(c.name);
         fakegen::clear_log();
         const HostBlock block = HostBlock::counted(c.items);
-        DeviceCheckTableMake2(cpu(), block.data(), kxtest::kMainCpuType);
+        DeviceCheckTableMake2(cpu(), block.data(), kx::test::kMainCpuType);
 
         const std::vector<std::uint8_t> expected = kxtest::table_of(c.items, c.selected);
         EXPECT_EQ(DevicePointTableSizeGet(cpu()), expected.size());
@@ -152,7 +144,7 @@ TEST_F(DeviceCheckTable, DeviceCheckTableMake2CopiesTheItemsAndOpensWithThem) {
 
         ASSERT_EQ(main_.count("Open"), 1u);
         const fakegen::Call open = main_.last("Open");
-        EXPECT_EQ(open.cpu_type, kxtest::kMainCpuType);
+        EXPECT_EQ(open.cpu_type, kx::test::kMainCpuType);
         EXPECT_EQ(open.count, c.selected.size());
         EXPECT_EQ(open.items, kxtest::items_at(c.items, c.selected));
         ASSERT_EQ(open.item_addresses.size(), c.selected.size());
@@ -189,7 +181,7 @@ TEST_F(DeviceCheckTable, ParameterBlockSetCopiesTheBlockAndSetsItsItems) {
 }
 
 TEST_F(DeviceCheckTable, ParameterBlockSetHandsTheItemsToTheOpenedGenerator) {
-    DeviceCheckTableMake2(cpu(), nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType);
     for (const WalkCase& c : walk_cases()) {
         SCOPED_TRACE(c.name);
         fakegen::clear_log();
@@ -208,7 +200,7 @@ TEST_F(DeviceCheckTable, ParameterBlockSetHandsTheItemsToTheOpenedGenerator) {
 
 // An odd size is copied whole; the walk covers its whole words only.
 TEST_F(DeviceCheckTable, ParameterBlockSetWithAnOddSize) {
-    DeviceCheckTableMake2(cpu(), nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType);
     struct Case {
         const char* name;
         std::uint32_t length;
@@ -230,7 +222,7 @@ TEST_F(DeviceCheckTable, ParameterBlockSetWithAnOddSize) {
 }
 
 TEST_F(DeviceCheckTable, ParameterBlockSetWithoutItems) {
-    DeviceCheckTableMake2(cpu(), nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType);
     struct Case {
         const char* name;
         bool null_block;
@@ -260,13 +252,13 @@ TEST_F(DeviceCheckTable, TheLastTableWins) {
     const std::vector<std::uint8_t> built = kxtest::table_of(items, {0, 5});
     const std::vector<std::uint8_t> copied(plain.data(), plain.data() + plain.size());
 
-    DeviceCheckTableMake2(cpu(), counted.data(), kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), counted.data(), kx::test::kMainCpuType);
     EXPECT_EQ(kxtest::delivered_table(cpu()), built);
     ops().ParameterBlockSet(cpu(), plain.data(), static_cast<std::uint32_t>(plain.size()), 0, 0);
     EXPECT_EQ(kxtest::delivered_table(cpu()), copied);
-    DeviceCheckTableMake2(cpu(), counted.data(), kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), counted.data(), kx::test::kMainCpuType);
     EXPECT_EQ(kxtest::delivered_table(cpu()), built);
-    DeviceCheckTableMake2(cpu(), nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType);
     EXPECT_EQ(kxtest::delivered_table(cpu()), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 

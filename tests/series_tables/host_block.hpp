@@ -10,17 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "support/parameter_items.hpp"
+
 namespace kxtest {
 
-using Words = std::vector<std::uint16_t>;
-
-// An item's header alone: its length (in words, the length field included)
-// and identifier.
-inline void append_header(Words& words, std::uint32_t length, std::uint16_t identifier) {
-    words.push_back(static_cast<std::uint16_t>(length));
-    words.push_back(static_cast<std::uint16_t>(length >> 16));
-    words.push_back(identifier);
-}
+using kx::test::append_header;
+using kx::test::Words;
 
 // A whole item: header and length - 3 data words that differ between items.
 inline void append_item(Words& words, std::uint16_t identifier, std::uint32_t length = 4) {
@@ -71,12 +66,7 @@ public:
         return HostBlock(words.data(), std::min(bytes, 2 * words.size()));
     }
     // The block of DeviceCheckTableMake2: the 32-bit word count, then the items.
-    static HostBlock counted(const Words& words) {
-        Words block;
-        append_count(block, static_cast<std::uint32_t>(words.size()));
-        block.insert(block.end(), words.begin(), words.end());
-        return items(block);
-    }
+    static HostBlock counted(const Words& words) { return items(kx::test::counted_block(words)); }
 
     const std::uint8_t* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
@@ -87,11 +77,6 @@ public:
     }
 
 private:
-    static void append_count(Words& block, std::uint32_t count) {
-        block.push_back(static_cast<std::uint16_t>(count));
-        block.push_back(static_cast<std::uint16_t>(count >> 16));
-    }
-
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t size_;
 };

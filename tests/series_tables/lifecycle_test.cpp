@@ -9,6 +9,8 @@
 #include "fake_generator.hpp"
 #include "kxcpu_plc_va.h"
 #include "series_cpu.hpp"
+#include "support/cpu_types.hpp"
+#include "support/host_cpu.hpp"
 
 namespace {
 
@@ -29,7 +31,7 @@ TEST(NewSeriesObject, ReportsTheInitialTable) {
     fakegen::use_registry();
     for (const Factory& factory : kSeriesFactories) {
         SCOPED_TRACE(factory.name);
-        const kxtest::Cpu cpu(factory.make());
+        const kx::test::CpuPtr cpu(factory.make());
         ASSERT_NE(cpu, nullptr);
         EXPECT_EQ(DevicePointTableSizeGet(cpu.get()), 232u);
         std::uintptr_t address = 0xA5A5;
@@ -48,7 +50,7 @@ TEST(SeriesObjectDestruction, WithoutALibrary) {
     fakegen::reset();
     void* cpu = CommunicationCPUVA();
     ASSERT_NE(cpu, nullptr);
-    DeviceCheckTableMake2(cpu, nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu, nullptr, kx::test::kMainCpuType);
     DeleteCPU(cpu);
     EXPECT_EQ(fakegen::trace(), std::vector<std::string>{});
 }
@@ -61,7 +63,7 @@ TEST(SeriesObjectDestruction, ClosesTheOpenedGeneratorTwice) {
     const fakegen::Fake main = fakegen::fake(fakegen::Library::Main);
     void* cpu = CommunicationCPUVA();
     ASSERT_NE(cpu, nullptr);
-    DeviceCheckTableMake2(cpu, nullptr, kxtest::kMainCpuType);
+    DeviceCheckTableMake2(cpu, nullptr, kx::test::kMainCpuType);
     fakegen::clear_log();
     DeleteCPU(cpu);
 

@@ -8,28 +8,20 @@
 #include "fake_generator.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
-#include "series_cpu.hpp"
+#include "support/cpu_types.hpp"
+#include "support/host_cpu.hpp"
+#include "support/series_cpu_test.hpp"
 
 namespace {
 
 constexpr std::uint32_t kDefaultNopCode = 0x5D400000u;
 
-class NopCode : public ::testing::Test {
+class NopCode : public kx::test::SeriesCpuTest {
 protected:
-    void SetUp() override { make_cpu(); }
-    void make_cpu() {
-        cpu_.reset();
-        fakegen::reset();
-        fakegen::use_registry();
-        cpu_.reset(CommunicationCPUVA());
-        ASSERT_NE(cpu_, nullptr);
-    }
-    void* cpu() const { return cpu_.get(); }
-    void open() const { DeviceCheckTableMake2(cpu(), nullptr, kxtest::kMainCpuType); }
+    void open() const { DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType); }
     std::size_t asked() const { return main_.count("ChangePToMcode"); }
 
     fakegen::Fake main_ = fakegen::fake(fakegen::Library::Main);
-    kxtest::Cpu cpu_;
 };
 
 TEST_F(NopCode, AskedOnceWithTheRequestBlock) {
@@ -97,8 +89,8 @@ TEST(NopCodeWithoutLibrary, GivesTheDefault) {
     fakegen::Registry registry;
     registry.main.present = false;
     fakegen::use_registry(registry);
-    const kxtest::Cpu cpu(CommunicationCPUVA());
-    DeviceCheckTableMake2(cpu.get(), nullptr, kxtest::kMainCpuType);
+    const kx::test::CpuPtr cpu(CommunicationCPUVA());
+    DeviceCheckTableMake2(cpu.get(), nullptr, kx::test::kMainCpuType);
     EXPECT_EQ(GetNopCodeData(cpu.get()), kDefaultNopCode);
 }
 

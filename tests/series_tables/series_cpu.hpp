@@ -1,5 +1,4 @@
-// A series CPU object as a host holds it: made by a factory, used through the
-// exports and the raw operation table, released with DeleteCPU.
+// The device point table of a series CPU object as a host reads it.
 #ifndef KX_TESTS_SERIES_TABLES_SERIES_CPU_HPP
 #define KX_TESTS_SERIES_TABLES_SERIES_CPU_HPP
 
@@ -7,24 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "kxcpu_plc_va.h"
 
 namespace kxtest {
-
-struct CpuDeleter {
-    void operator()(void* cpu) const { DeleteCPU(cpu); }
-};
-using Cpu = std::unique_ptr<void, CpuDeleter>;
-
-// A CPU type served by the main code generator library.
-inline constexpr std::uint32_t kMainCpuType = 0x0201;
-
-inline const KXSeriesOperations& series_operations(void* cpu) {
-    return *reinterpret_cast<const KXSeriesOperations*>(kxcpu_operations(cpu));
-}
 
 // What DevicePointTableGet delivers; the bytes after the reported size must
 // stay untouched.

@@ -11,25 +11,23 @@
 
 #include "fake_generator.hpp"
 #include "kxcpu_plc_va.h"
-#include "series_cpu.hpp"
+#include "support/host_cpu.hpp"
+#include "support/series_cpu_test.hpp"
 
 namespace {
 
 constexpr std::size_t kWords = 257;
 constexpr std::uint32_t kUnwritten = 0xA5A5A5A5u;
 
-class WorkDeviceTable : public ::testing::Test {
+class WorkDeviceTable : public kx::test::SeriesCpuTest {
 protected:
     void SetUp() override {
-        fakegen::reset();
-        fakegen::use_registry();
-        cpu_.reset(CommunicationCPUVA());
-        ASSERT_NE(cpu_, nullptr);
+        SeriesCpuTest::SetUp();
+        if (HasFatalFailure()) return;
         // Word n holds 1000 + n.
         std::iota(table_.begin(), table_.end(), 1000u);
         WorkDeviceTableMake(cpu(), table_.data(), sizeof table_);
     }
-    void* cpu() const { return cpu_.get(); }
 
     std::vector<std::uint32_t> read_all() const {
         std::vector<std::uint32_t> words(kWords, kUnwritten);
@@ -38,12 +36,11 @@ protected:
     }
 
     std::array<std::uint32_t, kWords> table_{};
-    kxtest::Cpu cpu_;
 };
 
 TEST(WorkDeviceTableNew, StartsZeroed) {
     fakegen::use_registry();
-    const kxtest::Cpu cpu(CommunicationCPUVA());
+    const kx::test::CpuPtr cpu(CommunicationCPUVA());
     std::vector<std::uint32_t> words(kWords, kUnwritten);
     EXPECT_EQ(WorkDeviceTableRead(cpu.get(), 0, kWords, words.data()), KXCPU_OK);
     EXPECT_EQ(words, std::vector<std::uint32_t>(kWords, 0));

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "fake_generator.hpp"
-#include "host_cpu.hpp"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
+#include "support/host_cpu.hpp"
+#include "support/host_text.hpp"
 #include "text_cases.hpp"
 
 namespace kx::series::test {
 namespace {
+
+using kx::test::Factory;
+using kx::test::host_string;
+using kx::test::HostCpu;
 
 struct SeriesFactory {
     const char* name;
@@ -79,7 +84,7 @@ TEST_F(Models, OnlyVN70RejectsBlockZero) {
     for (const SeriesFactory& f : kSeriesFactories) {
         SCOPED_TRACE(f.name);
         const HostCpu cpu(f.factory);
-        cpu.open_main();
+        cpu.open();
         const WString text = host_string(u"ER0\\R0");
         kx_wstr word = kx_wstr_copy(text.get());
         std::int32_t count = -1;
@@ -202,7 +207,7 @@ std::vector<Probe> all_probes() {
 std::vector<std::string> observe(Factory factory, const std::vector<Probe>& probes) {
     fakegen::reset();
     const HostCpu cpu(factory);
-    cpu.open_main();
+    cpu.open();
     std::vector<std::string> outcomes;
     for (const Probe& probe : probes) outcomes.push_back(probe.run(cpu));
     return outcomes;
@@ -236,7 +241,7 @@ std::vector<std::string> deletion_trace(Factory factory) {
     fakegen::reset();
     void* cpu = factory();
     EXPECT_NE(cpu, nullptr);
-    DeviceCheckTableMake2(cpu, nullptr, HostCpu::kMainCpuType);
+    DeviceCheckTableMake2(cpu, nullptr, kx::test::kMainCpuType);
     EXPECT_EQ(fakegen::live_objects(), 3u) << "main, PKT and TL";
     fakegen::clear_log();
     DeleteCPU(cpu);

@@ -2,25 +2,20 @@
 // code generator library scripted per case.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "fake_generator.hpp"
-#include "host_cpu.hpp"
 #include "kxcpu_plc_va.h"
+#include "support/device_records.hpp"
+#include "support/host_cpu.hpp"
+#include "support/host_text.hpp"
 #include "text_cases.hpp"
 
 namespace kx::series::test {
 namespace {
 
-bool same(const DevCode& a, const DevCode& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::string describe(const DevCode& r) {
-    char text[64];
-    std::snprintf(text, sizeof text, "(0x%02X, 0x%02X, %u, 0x%X)", r.DeviceCode, r.ExtDeviceCode,
-                  static_cast<unsigned>(r.DeviceNumber), static_cast<unsigned>(r.ExtNumber));
-    return text;
-}
+using kx::test::host_string;
+using kx::test::HostCpu;
 
 // What a failed call must leave in the host's record.
 constexpr DevCode kUntouched{0xAA, 0xAA, 0xAAAAAAAAu, 0xAAAAAAAAu};
@@ -66,14 +61,14 @@ TEST_F(SizeCheckConvert, AdjustsTheRecordTheGeneratorFilled) {
         {{0x20, 0, 100, 0}, {0x20, 0, 0, 0}},
     };
     const HostCpu cpu(CommunicationCPUVA);
-    cpu.open_main();
+    cpu.open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c.generated));
+        SCOPED_TRACE(::testing::PrintToString(c.generated));
         gen.on("ChangeTextToDevcode").dev(c.generated);
         DevCode record = kUntouched;
         EXPECT_EQ(convert(cpu, u"U3E0\\G10000", &record), KXCPU_OK);
-        EXPECT_TRUE(same(record, c.received)) << describe(record);
-        EXPECT_TRUE(same(gen.last("CheckDeviceKind").dev, c.generated))
+        EXPECT_EQ(record, c.received);
+        EXPECT_EQ(gen.last("CheckDeviceKind").dev, c.generated)
             << "the kind is asked of the record as generated";
         EXPECT_EQ(convert(cpu, u"U3E0\\G10000", nullptr), KXCPU_OK) << "null record";
     }
@@ -104,7 +99,7 @@ TEST_F(SizeCheckConvert, PreparesTheTextBeforeTheGenerator) {
         {u"5\tER1\\R0", KXCPU_OK, u"5\tER1\\R0"},
     };
     const HostCpu cpu(CommunicationCPUVA);
-    cpu.open_main();
+    cpu.open();
     for (const Case& c : cases) {
         SCOPED_TRACE(printable(c.text));
         fakegen::clear_log();
@@ -112,7 +107,7 @@ TEST_F(SizeCheckConvert, PreparesTheTextBeforeTheGenerator) {
         EXPECT_EQ(convert(cpu, c.text, &record), c.result);
         if (c.reaching.empty()) {
             EXPECT_EQ(gen.count("ChangeTextToDevcode"), 0u);
-            EXPECT_TRUE(same(record, kUntouched));
+            EXPECT_EQ(record, kUntouched);
         } else {
             EXPECT_EQ(gen.last("ChangeTextToDevcode").text, c.reaching);
             EXPECT_TRUE(gen.last("ChangeTextToDevcode").text_terminated);
@@ -139,7 +134,7 @@ TEST_F(SizeCheckConvert, MapsGeneratorFailures) {
          KXCPU_BAD_DEVICE, true},
     };
     const HostCpu cpu(CommunicationCPUVA);
-    cpu.open_main();
+    cpu.open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakegen::reset();
@@ -147,7 +142,7 @@ TEST_F(SizeCheckConvert, MapsGeneratorFailures) {
         c.script(gen);
         DevCode record = kUntouched;
         EXPECT_EQ(convert(cpu, u"D100", &record), c.result);
-        EXPECT_TRUE(same(record, kUntouched)) << describe(record);
+        EXPECT_EQ(record, kUntouched);
         EXPECT_EQ(gen.count("CheckDeviceKind"), c.asks_kind ? 1u : 0u);
     }
 }
@@ -159,13 +154,13 @@ TEST_F(SizeCheckConvert, BeforeTheGeneratorIsOpened) {
     EXPECT_EQ(convert(cpu, u"ER2\\R5", &record), KXCPU_BAD_NUMBER);
     EXPECT_EQ(convert(cpu, u"ER65535\\R0", &record), KXCPU_BAD_BLOCK);
     EXPECT_EQ(convert(cpu, std::u16string(100, u'D'), &record), KXCPU_BAD_DEVICE);
-    EXPECT_TRUE(same(record, kUntouched));
+    EXPECT_EQ(record, kUntouched);
     EXPECT_EQ(gen.count("ChangeTextToDevcode"), 0u);
 }
 
 TEST_F(SizeCheckConvert, TakesTheHostTextUpToItsNul) {
     const HostCpu cpu(CommunicationCPUVA);
-    cpu.open_main();
+    cpu.open();
     EXPECT_EQ(convert(cpu, std::u16string_view(u"ER2\\R5\0ZZ", 9), nullptr), KXCPU_OK);
     EXPECT_EQ(gen.last("ChangeTextToDevcode").text, u"ZR65541");
 

@@ -7,14 +7,19 @@
 #include <optional>
 #include <string>
 
-#include "host_cpu.hpp"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
 #include "series/text_preprocessing.hpp"
+#include "support/host_cpu.hpp"
+#include "support/host_text.hpp"
 #include "text_cases.hpp"
 
 namespace kx::series::test {
 namespace {
+
+using kx::test::Factory;
+using kx::test::host_string;
+using kx::test::HostCpu;
 
 // ---- Number prefix ----------------------------------------------------------
 
