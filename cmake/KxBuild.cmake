@@ -10,12 +10,21 @@ if(KX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# On Windows every program and DLL carries its own C++ runtime (libgcc,
+# libstdc++ and winpthread linked statically), so that a Windows machine needs
+# nothing but the files we ship.
+if(WIN32)
+  add_link_options(-static)
+endif()
+
 # A shared library with hidden symbols by default and every reference resolved
-# at link time.
+# at link time (a DLL always is).
 function(kx_shared_library target)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,-z,defs)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
 endfunction()

@@ -19,5 +19,5 @@ function(kx_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "KX_REGISTRY=${CMAKE_BINARY_DIR}/lib/kxcpu.reg")
+                       PROPERTIES ENVIRONMENT "KX_REGISTRY=${KX_REGISTRY_FILE}")
 endfunction()

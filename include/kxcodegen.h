@@ -9,6 +9,10 @@
  *
  * Every entry point but ObjectNew and ObjectDelete takes the generator
  * object first and returns a result code, 0 for success.
+ *
+ * A library defines each entry point it provides with KX_EXPORT (kxabi.h),
+ * e.g. `KX_EXPORT uint32_t KX_CDECL Close(kx_gen g) { ... }`, and exports
+ * nothing else.
  */
 #ifndef KXCODEGEN_H
 #define KXCODEGEN_H
@@ -19,11 +23,20 @@
 #include <uchar.h>
 #endif
 
+#include "kxabi.h"
 #include "kxdevcode.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Every function a code generator library exports, X(name) each: the two
+   object functions and the 13 entry points the plug-in binds by name. */
+#define KX_GEN_EXPORTS(X)                                                                      \
+    X(ObjectNew) X(ObjectDelete) X(Open) X(Close) X(SetParameterBlock) X(ChangePToMcode)        \
+    X(ChangeTextToDevcode) X(ChangeTextToEdevcode) X(ChangeEdevToTextcode)                      \
+    X(ChangeEDevListToMonitorSequence) X(CheckDeviceKind) X(CheckEDeviceKind)                   \
+    X(CheckEDeviceKindDetail) X(CheckEDeviceRange) X(ReadEDeviceRange)
 
 /* A generator object handle: one machine word. */
 typedef uintptr_t kx_gen;
@@ -54,55 +67,55 @@ typedef struct KXProgramRequest {
     uintptr_t Reserved[3];   /* in: 0 */
 } KXProgramRequest;
 
-kx_gen ObjectNew(void);
-void ObjectDelete(kx_gen g);
+kx_gen KX_CDECL ObjectNew(void);
+void KX_CDECL ObjectDelete(kx_gen g);
 
 /* Opens the generator for a CPU type with the host's device items (each a
    pointer to a parameter item: 32-bit length in 16-bit words, 16-bit
    identifier, data). 0: opened. */
-uint32_t Open(kx_gen g, uint32_t cpu_type, const void* const* items, uint32_t count);
+uint32_t KX_CDECL Open(kx_gen g, uint32_t cpu_type, const void* const* items, uint32_t count);
 /* May come twice before ObjectDelete. */
-uint32_t Close(kx_gen g);
-uint32_t SetParameterBlock(kx_gen g, const void* const* items, uint32_t count);
+uint32_t KX_CDECL Close(kx_gen g);
+uint32_t KX_CDECL SetParameterBlock(kx_gen g, const void* const* items, uint32_t count);
 /* request: the six words of KXProgramRequest. */
-uint32_t ChangePToMcode(kx_gen g, uintptr_t* request, uint32_t* value);
+uint32_t KX_CDECL ChangePToMcode(kx_gen g, uintptr_t* request, uint32_t* value);
 /* text: KX_GEN_TEXT_UNITS units; option 7. 0: record filled. */
-uint32_t ChangeTextToDevcode(kx_gen g, const char16_t* text, uint32_t option, DevCode* record);
+uint32_t KX_CDECL ChangeTextToDevcode(kx_gen g, const char16_t* text, uint32_t option, DevCode* record);
 /* text: KX_GEN_TEXT_UNITS units; option 0x47. 0: all 16 bytes filled. */
-uint32_t ChangeTextToEdevcode(kx_gen g, const char16_t* text, uint32_t option, EDevCode* record);
+uint32_t KX_CDECL ChangeTextToEdevcode(kx_gen g, const char16_t* text, uint32_t option, EDevCode* record);
 /* text: KX_GEN_REVERSE_TEXT_UNITS units; 0: NUL-terminated text written. */
-uint32_t ChangeEdevToTextcode(kx_gen g, const EDevCode* record, uint32_t option, char16_t* text);
+uint32_t KX_CDECL ChangeEdevToTextcode(kx_gen g, const EDevCode* record, uint32_t option, char16_t* text);
 /* 0: records rewritten in place. */
-uint32_t ChangeEDevListToMonitorSequence(kx_gen g, uint32_t value, EDevCode* list, uint32_t count,
+uint32_t KX_CDECL ChangeEDevListToMonitorSequence(kx_gen g, uint32_t value, EDevCode* list, uint32_t count,
                                          uint32_t value2, uint32_t value3);
 /* 0 and *flag non-zero: the record names a device. */
-uint32_t CheckDeviceKind(kx_gen g, const DevCode* record, uint32_t* flag);
+uint32_t KX_CDECL CheckDeviceKind(kx_gen g, const DevCode* record, uint32_t* flag);
 /* 0: *kind written (1 to 8 are the kinds the plug-in knows). */
-uint32_t CheckEDeviceKind(kx_gen g, const EDevCode* record, int16_t* kind);
+uint32_t KX_CDECL CheckEDeviceKind(kx_gen g, const EDevCode* record, int16_t* kind);
 /* 0: *kind (1 to 10) and *detail (2 to 5 decimal, 6 hexadecimal) written. */
-uint32_t CheckEDeviceKindDetail(kx_gen g, const EDevCode* record, int16_t* kind, int16_t* detail);
+uint32_t KX_CDECL CheckEDeviceKindDetail(kx_gen g, const EDevCode* record, int16_t* kind, int16_t* detail);
 /* 0 and *flag not 1: in range. */
-uint32_t CheckEDeviceRange(kx_gen g, const EDevCode* record, uint16_t* flag);
+uint32_t KX_CDECL CheckEDeviceRange(kx_gen g, const EDevCode* record, uint16_t* flag);
 /* KX_GEN_NO_RANGE: no range held; any other answer: both written. */
-uint32_t ReadEDeviceRange(kx_gen g, const EDevCode* record, int64_t* bound, int64_t* extension);
+uint32_t KX_CDECL ReadEDeviceRange(kx_gen g, const EDevCode* record, int64_t* bound, int64_t* extension);
 
 /* Function pointer types of the entry points, for binding by name. */
-typedef kx_gen (*kx_gen_ObjectNew_fn)(void);
-typedef void (*kx_gen_ObjectDelete_fn)(kx_gen);
-typedef uint32_t (*kx_gen_Open_fn)(kx_gen, uint32_t, const void* const*, uint32_t);
-typedef uint32_t (*kx_gen_Close_fn)(kx_gen);
-typedef uint32_t (*kx_gen_SetParameterBlock_fn)(kx_gen, const void* const*, uint32_t);
-typedef uint32_t (*kx_gen_ChangePToMcode_fn)(kx_gen, uintptr_t*, uint32_t*);
-typedef uint32_t (*kx_gen_ChangeTextToDevcode_fn)(kx_gen, const char16_t*, uint32_t, DevCode*);
-typedef uint32_t (*kx_gen_ChangeTextToEdevcode_fn)(kx_gen, const char16_t*, uint32_t, EDevCode*);
-typedef uint32_t (*kx_gen_ChangeEdevToTextcode_fn)(kx_gen, const EDevCode*, uint32_t, char16_t*);
-typedef uint32_t (*kx_gen_ChangeEDevListToMonitorSequence_fn)(kx_gen, uint32_t, EDevCode*, uint32_t,
+typedef kx_gen (KX_CDECL *kx_gen_ObjectNew_fn)(void);
+typedef void (KX_CDECL *kx_gen_ObjectDelete_fn)(kx_gen);
+typedef uint32_t (KX_CDECL *kx_gen_Open_fn)(kx_gen, uint32_t, const void* const*, uint32_t);
+typedef uint32_t (KX_CDECL *kx_gen_Close_fn)(kx_gen);
+typedef uint32_t (KX_CDECL *kx_gen_SetParameterBlock_fn)(kx_gen, const void* const*, uint32_t);
+typedef uint32_t (KX_CDECL *kx_gen_ChangePToMcode_fn)(kx_gen, uintptr_t*, uint32_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToDevcode_fn)(kx_gen, const char16_t*, uint32_t, DevCode*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToEdevcode_fn)(kx_gen, const char16_t*, uint32_t, EDevCode*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeEdevToTextcode_fn)(kx_gen, const EDevCode*, uint32_t, char16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeEDevListToMonitorSequence_fn)(kx_gen, uint32_t, EDevCode*, uint32_t,
                                                               uint32_t, uint32_t);
-typedef uint32_t (*kx_gen_CheckDeviceKind_fn)(kx_gen, const DevCode*, uint32_t*);
-typedef uint32_t (*kx_gen_CheckEDeviceKind_fn)(kx_gen, const EDevCode*, int16_t*);
-typedef uint32_t (*kx_gen_CheckEDeviceKindDetail_fn)(kx_gen, const EDevCode*, int16_t*, int16_t*);
-typedef uint32_t (*kx_gen_CheckEDeviceRange_fn)(kx_gen, const EDevCode*, uint16_t*);
-typedef uint32_t (*kx_gen_ReadEDeviceRange_fn)(kx_gen, const EDevCode*, int64_t*, int64_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckDeviceKind_fn)(kx_gen, const DevCode*, uint32_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKind_fn)(kx_gen, const EDevCode*, int16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKindDetail_fn)(kx_gen, const EDevCode*, int16_t*, int16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceRange_fn)(kx_gen, const EDevCode*, uint16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ReadEDeviceRange_fn)(kx_gen, const EDevCode*, int64_t*, int64_t*);
 
 #ifdef __cplusplus
 }

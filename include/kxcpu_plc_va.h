@@ -18,6 +18,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kxabi.h"
 #include "kxdevcode.h"
 #include "kxplatform.h"
 
@@ -26,7 +27,7 @@ extern "C" {
 #endif
 
 #if defined(KXCPU_BUILDING)
-#define KXCPU_API __attribute__((visibility("default")))
+#define KXCPU_API KX_EXPORT
 #else
 #define KXCPU_API
 #endif
@@ -117,52 +118,55 @@ typedef struct DeviceCheckConvertRequest {
 } DeviceCheckConvertRequest;
 
 /* ---- The operation table ----------------------------------------------------------
- * Slot N is operation N; each takes the CPU object first. */
+ * Slot N is operation N; each takes the CPU object first, in the KX_SLOTCALL
+ * convention (kxabi.h). A C++ host may instead declare the class: slot 0 is
+ * the scalar deleting destructor (one slot: bit 0 of its flag frees the
+ * memory), slots 1 onward are virtual member functions in this order. */
 typedef struct KXCpuOperations {
-    void* (*Destroy)(void* cpu, uint32_t flag); /* 0: bit 0 set frees the memory */
-    uint32_t (*DeviceConvert)(void* cpu, DeviceConvertRequest* request);
-    uint32_t (*RadixConvert)(void* cpu, kx_wstr text, int32_t radix, int32_t* number);
-    uint32_t (*DeviceCheckConvert)(void* cpu, DeviceCheckConvertRequest* request);
-    uint32_t (*DeviceCheckConvertEX)(void* cpu, DeviceCheckConvertRequest* request);
-    uint32_t (*DeviceConvertEX)(void* cpu, DeviceConvertRequest* request);
-    void (*DeviceCheckTableMake2)(void* cpu, const void* parameter_block, uint32_t cpu_type);
-    void (*DeviceCheckTableMake)(void* cpu, uintptr_t a, uintptr_t b, uintptr_t d);
-    uint32_t (*DevicePointTableSizeGet)(void* cpu);
-    uint32_t (*DevicePointTableAddressGet)(void* cpu, uintptr_t* address);
-    void (*DevicePointTableGet)(void* cpu, void* destination);
-    void (*WorkDeviceTableMake)(void* cpu, const void* source, uint32_t size);
-    uint32_t (*DeviceSequenceConvert)(void* cpu, uint32_t first, uint32_t* word0, uint32_t* word1,
+    void* (KX_SLOTCALL *Destroy)(void* cpu, uint32_t flag); /* 0: bit 0 set frees the memory */
+    uint32_t (KX_SLOTCALL *DeviceConvert)(void* cpu, DeviceConvertRequest* request);
+    uint32_t (KX_SLOTCALL *RadixConvert)(void* cpu, kx_wstr text, int32_t radix, int32_t* number);
+    uint32_t (KX_SLOTCALL *DeviceCheckConvert)(void* cpu, DeviceCheckConvertRequest* request);
+    uint32_t (KX_SLOTCALL *DeviceCheckConvertEX)(void* cpu, DeviceCheckConvertRequest* request);
+    uint32_t (KX_SLOTCALL *DeviceConvertEX)(void* cpu, DeviceConvertRequest* request);
+    void (KX_SLOTCALL *DeviceCheckTableMake2)(void* cpu, const void* parameter_block, uint32_t cpu_type);
+    void (KX_SLOTCALL *DeviceCheckTableMake)(void* cpu, uintptr_t a, uintptr_t b, uintptr_t d);
+    uint32_t (KX_SLOTCALL *DevicePointTableSizeGet)(void* cpu);
+    uint32_t (KX_SLOTCALL *DevicePointTableAddressGet)(void* cpu, uintptr_t* address);
+    void (KX_SLOTCALL *DevicePointTableGet)(void* cpu, void* destination);
+    void (KX_SLOTCALL *WorkDeviceTableMake)(void* cpu, const void* source, uint32_t size);
+    uint32_t (KX_SLOTCALL *DeviceSequenceConvert)(void* cpu, uint32_t first, uint32_t* word0, uint32_t* word1,
                                       uint32_t* word2, uint32_t* word3, uint32_t sixth,
                                       uint32_t seventh);
-    void (*WorkDeviceConvert)(void* cpu, uint32_t entry, uint32_t offset, DevCode* record,
+    void (KX_SLOTCALL *WorkDeviceConvert)(void* cpu, uint32_t entry, uint32_t offset, DevCode* record,
                               uint32_t* value);
-    uint32_t (*DeviceSizeCheckConvert)(void* cpu, const kx_wstr* text, DevCode* record);
-    uint32_t (*WorkDeviceTableRead)(void* cpu, uint32_t index, uint32_t count, uint32_t* destination);
-    uint32_t (*GetNopCodeData)(void* cpu);
-    uint32_t (*SetCpuData)(void* cpu, uint32_t key, void* record);
-    uint32_t (*DeviceCheckConvertNoRangeCheck)(void* cpu, DeviceCheckConvertRequest* request);
-    uint32_t (*DeviceCheckConvertNoRangeCheckEX)(void* cpu, DeviceCheckConvertRequest* request);
+    uint32_t (KX_SLOTCALL *DeviceSizeCheckConvert)(void* cpu, const kx_wstr* text, DevCode* record);
+    uint32_t (KX_SLOTCALL *WorkDeviceTableRead)(void* cpu, uint32_t index, uint32_t count, uint32_t* destination);
+    uint32_t (KX_SLOTCALL *GetNopCodeData)(void* cpu);
+    uint32_t (KX_SLOTCALL *SetCpuData)(void* cpu, uint32_t key, void* record);
+    uint32_t (KX_SLOTCALL *DeviceCheckConvertNoRangeCheck)(void* cpu, DeviceCheckConvertRequest* request);
+    uint32_t (KX_SLOTCALL *DeviceCheckConvertNoRangeCheckEX)(void* cpu, DeviceCheckConvertRequest* request);
 } KXCpuOperations;
 
 /* The extended conversions share one shape. record: DevCode* (10 bytes
    written) for the kind conversions, EDevCode* (16 bytes) for the detail ones. */
-typedef uint32_t (*KXEDeviceConvertFn)(void* cpu, const kx_wstr* text, void* record, int32_t* count,
+typedef uint32_t (KX_SLOTCALL *KXEDeviceConvertFn)(void* cpu, const kx_wstr* text, void* record, int32_t* count,
                                        uint32_t* access_size, uint32_t* address_word);
 
 /* Series and model objects: operations 0 to 30. */
 typedef struct KXSeriesOperations {
     KXCpuOperations Base; /* 0 to 19 */
-    void (*ParameterBlockSet)(void* cpu, const void* block, uint32_t size, uintptr_t third,
+    void (KX_SLOTCALL *ParameterBlockSet)(void* cpu, const void* block, uint32_t size, uintptr_t third,
                               uintptr_t fourth);
     /* *list: kx_task_alloc memory, free it with kx_task_free. */
-    uint32_t (*DeviceItemExtract)(void* cpu, uint32_t word_count, const void* items, uint32_t* count,
+    uint32_t (KX_SLOTCALL *DeviceItemExtract)(void* cpu, uint32_t word_count, const void* items, uint32_t* count,
                                   const void*** list);
-    uint32_t (*ExtendedFileRegisterConvert)(void* cpu, kx_wstr* text, int32_t* count);
+    uint32_t (KX_SLOTCALL *ExtendedFileRegisterConvert)(void* cpu, kx_wstr* text, int32_t* count);
     KXEDeviceConvertFn EDeviceConvert;
     KXEDeviceConvertFn EDeviceConvertEX;
     KXEDeviceConvertFn EDeviceDetailConvert;
-    uint32_t (*EDeviceTextConvert)(void* cpu, const EDevCode* record, kx_wstr* text);
-    uint32_t (*PointCountSplit)(void* cpu, const char16_t* text, int32_t* prefix, kx_wstr* rest);
+    uint32_t (KX_SLOTCALL *EDeviceTextConvert)(void* cpu, const EDevCode* record, kx_wstr* text);
+    uint32_t (KX_SLOTCALL *PointCountSplit)(void* cpu, const char16_t* text, int32_t* prefix, kx_wstr* rest);
     KXEDeviceConvertFn EDeviceConvertNoRangeCheck;
     KXEDeviceConvertFn EDeviceConvertNoRangeCheckEX;
     KXEDeviceConvertFn EDeviceDetailConvertNoRangeCheck;
@@ -248,47 +252,61 @@ static inline int kxcpu_handshake_matches(uint32_t key, const void* record) {
 
 /* ---- Exports ------------------------------------------------------------------------------ */
 
+/* The 31 exports, X(name) each, in the order of the interface. The build
+   makes the plug-in's export list (version script, .def file) from it. */
+#define KXCPU_EXPORTS(X) \
+    X(CommunicationCPU) X(CommunicationCPUVA) X(CommunicationCPUVA10) X(CommunicationCPUVA20) \
+    X(CommunicationCPUVA30) X(CommunicationCPUVA40) X(CommunicationCPUVA50) \
+    X(CommunicationCPUVK60) X(CommunicationCPUVN70) X(CommunicationCPUVP81) \
+    X(CommunicationCPUVP82) X(DeleteCPU) X(DeviceConvert) X(RadixConvert) X(DeviceCheckConvert) \
+    X(DeviceCheckConvertEX) X(DeviceConvertEX) X(DeviceCheckTableMake2) X(DeviceCheckTableMake) \
+    X(DevicePointTableSizeGet) X(DevicePointTableAddressGet) X(DevicePointTableGet) \
+    X(WorkDeviceTableMake) X(DeviceSequenceConvert) X(WorkDeviceConvert) \
+    X(DeviceSizeCheckConvert) X(WorkDeviceTableRead) X(GetNopCodeData) X(SetCpuData) \
+    X(DeviceCheckConvertNoRangeCheck) X(DeviceCheckConvertNoRangeCheckEX)
+
+
 /* Factories: a new CPU object, or NULL when memory runs out. */
-KXCPU_API void* CommunicationCPU(void);
-KXCPU_API void* CommunicationCPUVA(void);
-KXCPU_API void* CommunicationCPUVA10(void);
-KXCPU_API void* CommunicationCPUVA20(void);
-KXCPU_API void* CommunicationCPUVA30(void);
-KXCPU_API void* CommunicationCPUVA40(void);
-KXCPU_API void* CommunicationCPUVA50(void);
-KXCPU_API void* CommunicationCPUVK60(void);
-KXCPU_API void* CommunicationCPUVN70(void);
-KXCPU_API void* CommunicationCPUVP81(void);
-KXCPU_API void* CommunicationCPUVP82(void);
+KXCPU_API void* KX_CDECL CommunicationCPU(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA10(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA20(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA30(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA40(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVA50(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVK60(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVN70(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVP81(void);
+KXCPU_API void* KX_CDECL CommunicationCPUVP82(void);
 
 /* Destroys the object and frees its memory; NULL is ignored. */
-KXCPU_API void DeleteCPU(void* cpu);
+KXCPU_API void KX_CDECL DeleteCPU(void* cpu);
 
-KXCPU_API uint32_t DeviceConvert(void* cpu, DeviceConvertRequest* request);
+KXCPU_API uint32_t KX_CDECL DeviceConvert(void* cpu, DeviceConvertRequest* request);
 /* text is handed over by value: the callee releases it. */
-KXCPU_API uint32_t RadixConvert(void* cpu, kx_wstr text, int32_t radix, int32_t* number);
-KXCPU_API uint32_t DeviceCheckConvert(void* cpu, DeviceCheckConvertRequest* request);
-KXCPU_API uint32_t DeviceCheckConvertEX(void* cpu, DeviceCheckConvertRequest* request);
-KXCPU_API uint32_t DeviceConvertEX(void* cpu, DeviceConvertRequest* request);
-KXCPU_API void DeviceCheckTableMake2(void* cpu, const void* parameter_block, uint32_t cpu_type);
+KXCPU_API uint32_t KX_CDECL RadixConvert(void* cpu, kx_wstr text, int32_t radix, int32_t* number);
+KXCPU_API uint32_t KX_CDECL DeviceCheckConvert(void* cpu, DeviceCheckConvertRequest* request);
+KXCPU_API uint32_t KX_CDECL DeviceCheckConvertEX(void* cpu, DeviceCheckConvertRequest* request);
+KXCPU_API uint32_t KX_CDECL DeviceConvertEX(void* cpu, DeviceConvertRequest* request);
+KXCPU_API void KX_CDECL DeviceCheckTableMake2(void* cpu, const void* parameter_block, uint32_t cpu_type);
 /* Passes a, b and d on; has no effect in any class. */
-KXCPU_API void DeviceCheckTableMake(void* cpu, uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
-KXCPU_API uint32_t DevicePointTableSizeGet(void* cpu);
-KXCPU_API uint32_t DevicePointTableAddressGet(void* cpu, uintptr_t* address);
-KXCPU_API void DevicePointTableGet(void* cpu, void* destination);
-KXCPU_API void WorkDeviceTableMake(void* cpu, const void* source, uint32_t size);
-KXCPU_API uint32_t DeviceSequenceConvert(void* cpu, uint32_t first, uint32_t* word0, uint32_t* word1,
+KXCPU_API void KX_CDECL DeviceCheckTableMake(void* cpu, uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
+KXCPU_API uint32_t KX_CDECL DevicePointTableSizeGet(void* cpu);
+KXCPU_API uint32_t KX_CDECL DevicePointTableAddressGet(void* cpu, uintptr_t* address);
+KXCPU_API void KX_CDECL DevicePointTableGet(void* cpu, void* destination);
+KXCPU_API void KX_CDECL WorkDeviceTableMake(void* cpu, const void* source, uint32_t size);
+KXCPU_API uint32_t KX_CDECL DeviceSequenceConvert(void* cpu, uint32_t first, uint32_t* word0, uint32_t* word1,
                                          uint32_t* word2, uint32_t* word3, uint32_t sixth,
                                          uint32_t seventh);
-KXCPU_API void WorkDeviceConvert(void* cpu, uint32_t entry, uint32_t offset, DevCode* record,
+KXCPU_API void KX_CDECL WorkDeviceConvert(void* cpu, uint32_t entry, uint32_t offset, DevCode* record,
                                  uint32_t* value);
-KXCPU_API uint32_t DeviceSizeCheckConvert(void* cpu, const kx_wstr* text, DevCode* record);
-KXCPU_API uint32_t WorkDeviceTableRead(void* cpu, uint32_t index, uint32_t count,
+KXCPU_API uint32_t KX_CDECL DeviceSizeCheckConvert(void* cpu, const kx_wstr* text, DevCode* record);
+KXCPU_API uint32_t KX_CDECL WorkDeviceTableRead(void* cpu, uint32_t index, uint32_t count,
                                        uint32_t* destination);
-KXCPU_API uint32_t GetNopCodeData(void* cpu);
-KXCPU_API uint32_t SetCpuData(void* cpu, uint32_t key, void* record);
-KXCPU_API uint32_t DeviceCheckConvertNoRangeCheck(void* cpu, DeviceCheckConvertRequest* request);
-KXCPU_API uint32_t DeviceCheckConvertNoRangeCheckEX(void* cpu, DeviceCheckConvertRequest* request);
+KXCPU_API uint32_t KX_CDECL GetNopCodeData(void* cpu);
+KXCPU_API uint32_t KX_CDECL SetCpuData(void* cpu, uint32_t key, void* record);
+KXCPU_API uint32_t KX_CDECL DeviceCheckConvertNoRangeCheck(void* cpu, DeviceCheckConvertRequest* request);
+KXCPU_API uint32_t KX_CDECL DeviceCheckConvertNoRangeCheckEX(void* cpu, DeviceCheckConvertRequest* request);
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "kxabi.h"
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
@@ -24,7 +26,7 @@ extern "C" {
 #endif
 
 #if defined(KXPLATFORM_BUILDING)
-#define KXPLATFORM_API __attribute__((visibility("default")))
+#define KXPLATFORM_API KX_EXPORT
 #else
 #define KXPLATFORM_API
 #endif
@@ -36,38 +38,41 @@ extern "C" {
 typedef const char16_t* kx_wstr;
 
 /* NULL if count is 0, units is NULL or memory runs out. Embedded NULs are kept. */
-KXPLATFORM_API kx_wstr kx_wstr_from_utf16(const char16_t* units, size_t count);
+KXPLATFORM_API kx_wstr KX_CDECL kx_wstr_from_utf16(const char16_t* units, size_t count);
 /* Invalid UTF-8 becomes U+FFFD; NULL for "" (and for a NULL text). */
-KXPLATFORM_API kx_wstr kx_wstr_from_utf8(const char* text);
+KXPLATFORM_API kx_wstr KX_CDECL kx_wstr_from_utf8(const char* text);
 /* Shares the buffer; never fails. */
-KXPLATFORM_API kx_wstr kx_wstr_copy(kx_wstr s);
+KXPLATFORM_API kx_wstr KX_CDECL kx_wstr_copy(kx_wstr s);
 /* NULL is fine. */
-KXPLATFORM_API void kx_wstr_release(kx_wstr s);
+KXPLATFORM_API void KX_CDECL kx_wstr_release(kx_wstr s);
 /* In UTF-16 units. */
-KXPLATFORM_API size_t kx_wstr_length(kx_wstr s);
+KXPLATFORM_API size_t KX_CDECL kx_wstr_length(kx_wstr s);
 /* Never NULL: u"" for the empty string. */
-KXPLATFORM_API const char16_t* kx_wstr_units(kx_wstr s);
+KXPLATFORM_API const char16_t* KX_CDECL kx_wstr_units(kx_wstr s);
 /* Replaces *s by a new string of the given units (the old one is released).
    count 0 makes *s the empty string (NULL), whatever units is. 0, or -1 when
    memory runs out, s is NULL, or units is NULL with a count (s unchanged). */
-KXPLATFORM_API int kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count);
+KXPLATFORM_API int KX_CDECL kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count);
 /* Bytes the UTF-8 form needs, NUL excluded; writes at most capacity bytes,
    NUL-terminated when capacity > 0 (cut at a character boundary); a lone
    surrogate becomes U+FFFD. out may be NULL when capacity is 0 (size query). */
-KXPLATFORM_API size_t kx_wstr_to_utf8(kx_wstr s, char* out, size_t capacity);
+KXPLATFORM_API size_t KX_CDECL kx_wstr_to_utf8(kx_wstr s, char* out, size_t capacity);
 
 /* ---- Task memory -----------------------------------------------------------
  * Served by the global operator new, so a host that replaces it governs task
  * memory too. Host strings are task memory as well. */
 /* NULL when memory runs out; size 0 gives a unique pointer. Aligned for any
    fundamental type. */
-KXPLATFORM_API void* kx_task_alloc(size_t size);
+KXPLATFORM_API void* KX_CDECL kx_task_alloc(size_t size);
 /* NULL is fine. */
-KXPLATFORM_API void kx_task_free(void* p);
+KXPLATFORM_API void KX_CDECL kx_task_free(void* p);
 
 /* ---- Registry (read only) ---------------------------------------------------
- * Windows semantics: key paths and value names compare without regard to ASCII
- * case; string values are returned as UTF-16 with the terminating NUL counted.
+ * Windows semantics: key paths and value names compare without regard to
+ * case; string values are returned as UTF-16 with the terminating NUL counted
+ * (as they were stored: a value read needs no NUL). On Windows the default is
+ * the machine's registry (HKEY_LOCAL_MACHINE, in the view of the process);
+ * elsewhere, and whenever the host chooses one, a store read from .reg text.
  */
 typedef struct kx_reg_key_* kx_reg_key;
 #define KX_HKEY_LOCAL_MACHINE ((kx_reg_key)(uintptr_t)0x80000002u)
@@ -76,71 +81,81 @@ typedef struct kx_reg_key_* kx_reg_key;
 #define KX_REG_NOT_FOUND 2L
 #define KX_REG_MORE_DATA 234L
 /* Besides the codes above: a handle that is not open (closed already, or never
-   opened), no room for the key handle's state, a buffer without its size. */
+   opened), no room for the key handle's state, a buffer without its size, a
+   subkey that starts with a backslash. The machine's registry may answer other
+   codes of its own; they are passed through. */
 #define KX_REG_INVALID_HANDLE 6L
 #define KX_REG_OUT_OF_MEMORY 14L
 #define KX_REG_INVALID_PARAMETER 87L
+#define KX_REG_BAD_PATHNAME 161L
 
 /* 0, or 2 (not found). root is KX_HKEY_LOCAL_MACHINE or an open key (subkey is
    then relative to it); a NULL or empty subkey opens root itself. Empty path
-   components are ignored. An open key keeps reading the store it was opened
-   in, even after the host chooses another one. */
-KXPLATFORM_API long kx_reg_open_key(kx_reg_key root, const char16_t* subkey, kx_reg_key* key);
+   components after the first are ignored. An open key keeps reading the store
+   it was opened in, even after the host chooses another one. */
+KXPLATFORM_API long KX_CDECL kx_reg_open_key(kx_reg_key root, const char16_t* subkey, kx_reg_key* key);
 /* 0; 2 no such value; 234 buffer too small (*bytes then holds the size
    needed); data NULL: size query only. *bytes in: the buffer's size in bytes.
    A NULL or empty name is the key's default value. type may be NULL; it is
    written whenever the value exists. */
-KXPLATFORM_API long kx_reg_query_value(kx_reg_key key, const char16_t* name, uint32_t* type,
+KXPLATFORM_API long KX_CDECL kx_reg_query_value(kx_reg_key key, const char16_t* name, uint32_t* type,
                                        void* data, uint32_t* bytes);
 /* 0, or 6 for a handle that is not open. Closing KX_HKEY_LOCAL_MACHINE is 0. */
-KXPLATFORM_API long kx_reg_close_key(kx_reg_key key);
-/* Host: the .reg file to read; 0 or -1 (file unreadable; the store in use
-   stays). */
-KXPLATFORM_API int kx_registry_use_file(const char* path);
+KXPLATFORM_API long KX_CDECL kx_reg_close_key(kx_reg_key key);
+/* Host: the .reg file to read (a UTF-8 path); 0 or -1 (file unreadable; the
+   store in use stays). */
+KXPLATFORM_API int KX_CDECL kx_registry_use_file(const char* path);
 /* Host or test: an in-memory store parsed from .reg text; 0 or -1. */
-KXPLATFORM_API int kx_registry_use_text(const char* reg_text);
+KXPLATFORM_API int KX_CDECL kx_registry_use_text(const char* reg_text);
 /* Without either call, the file named by the environment variable KX_REGISTRY
-   is used, else the default registry file beside the installed libraries:
+   is used, else the default: on Windows the machine's registry, elsewhere
    kxcpu.reg in the directory that holds libkxplatform.so. That choice is made
    once, on the first use of KX_HKEY_LOCAL_MACHINE; a missing file is an empty
    registry. The accepted file format is described in platform/README.md. */
 
-/* The registry file the process reads now ("" for an in-memory store), or NULL
-   while no store is chosen yet (the default is then chosen on first use). The
-   text stays valid for the life of the process. For diagnostics. */
-KXPLATFORM_API const char* kx_registry_source(void);
+/* Which registry the process reads now, for diagnostics. */
+#define KX_REGISTRY_UNCHOSEN 0 /* none yet: the default is chosen on first use */
+#define KX_REGISTRY_FILE 1     /* a .reg file */
+#define KX_REGISTRY_TEXT 2     /* an in-memory store (kx_registry_use_text) */
+#define KX_REGISTRY_MACHINE 3  /* the machine's registry */
+KXPLATFORM_API int KX_CDECL kx_registry_kind(void);
+/* The registry file the process reads now, "" for an in-memory store, the
+   view for the machine's registry ("HKEY_LOCAL_MACHINE (32-bit view)"), or
+   NULL while none is chosen yet. The text stays valid for the life of the
+   process. For diagnostics. */
+KXPLATFORM_API const char* KX_CDECL kx_registry_source(void);
 
 /* ---- Dynamic loading ----------------------------------------------------------
  * Backslashes in the path are taken as '/'. */
 typedef struct kx_module_* kx_module;
 /* NULL when it cannot be loaded. */
-KXPLATFORM_API kx_module kx_module_load(const char16_t* path);
+KXPLATFORM_API kx_module KX_CDECL kx_module_load(const char16_t* path);
 /* NULL when absent (or m is NULL). */
-KXPLATFORM_API void* kx_module_symbol(kx_module m, const char* name);
+KXPLATFORM_API void* KX_CDECL kx_module_symbol(kx_module m, const char* name);
 /* NULL is fine. */
-KXPLATFORM_API void kx_module_free(kx_module m);
-typedef void (*kx_symbol_observer)(kx_module m, const char* name, void* context);
+KXPLATFORM_API void KX_CDECL kx_module_free(kx_module m);
+typedef void (KX_CDECL *kx_symbol_observer)(kx_module m, const char* name, void* context);
 /* Called on every kx_module_symbol with a name, found or not (also for a NULL
    module), before the lookup; NULL to stop. Observer and context change
    together. The observer runs under the loader's lock: it may look up symbols
    itself, but must not wait for another thread that does. Once this returns,
    the previous observer is not running on any other thread and is not called
    again. */
-KXPLATFORM_API void kx_module_observe(kx_symbol_observer observer, void* context);
+KXPLATFORM_API void KX_CDECL kx_module_observe(kx_symbol_observer observer, void* context);
 /* Why the calling thread's most recent failed kx_module_load or
    kx_module_symbol failed; "" before any failure. Valid until that thread's
    next failure. */
-KXPLATFORM_API const char* kx_module_last_error(void);
+KXPLATFORM_API const char* KX_CDECL kx_module_last_error(void);
 
 /* ---- Host application framework's module registration ----------------------
  * Registrations are counted per name: each kx_framework_register needs its own
  * kx_framework_unregister, and a name stays registered until the last one.
  * Unregistering a name that is not registered does nothing. */
 /* 0, or -1 for a NULL or empty name or when memory runs out. */
-KXPLATFORM_API int kx_framework_register(const char* module_name);
-KXPLATFORM_API void kx_framework_unregister(const char* module_name);
+KXPLATFORM_API int KX_CDECL kx_framework_register(const char* module_name);
+KXPLATFORM_API void KX_CDECL kx_framework_unregister(const char* module_name);
 /* 1 or 0. */
-KXPLATFORM_API int kx_framework_is_registered(const char* module_name);
+KXPLATFORM_API int KX_CDECL kx_framework_is_registered(const char* module_name);
 
 #ifdef __cplusplus
 }

@@ -7,13 +7,32 @@ namespace {
 
 constexpr char16_t kSeparator = u'\\';
 
+// The upper-case form the Windows registry compares names in, for the
+// letters of ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and the
+// full-width Latin letters; any other unit compares as it is.
 char16_t fold(char16_t c) noexcept {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    const auto minus = [c](int n) { return static_cast<char16_t>(c - n); };
+    if (c < 0x80) return c >= u'a' && c <= u'z' ? minus(0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE) return c == 0xF7 ? c : minus(0x20);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Pairs of upper and lower case; the pairs change parity at 0x139.
+        const bool odd_is_lower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+        const bool even_is_lower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if ((odd_is_lower && (c & 1)) || (even_is_lower && !(c & 1))) return minus(1);
+        return c;
+    }
+    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return minus(0x20);
+    if (c == 0x3C2) return 0x3A3;  // final sigma
+    if (c >= 0x430 && c <= 0x44F) return minus(0x20);
+    if (c >= 0x450 && c <= 0x45F) return minus(0x50);
+    if (c >= 0xFF41 && c <= 0xFF5A) return minus(0x20);
+    return c;
 }
 
 }  // namespace
 
-bool AsciiCaseLess::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+bool CaseInsensitiveLess::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char16_t x, char16_t y) { return fold(x) < fold(y); });
 }

@@ -1,5 +1,5 @@
 // The registry's in-memory form: keys by path, values by name, both compared
-// without regard to ASCII case. Built once by the parser, then only read.
+// without regard to case. Built once by the parser, then only read.
 #ifndef KXPLATFORM_REGISTRY_STORE_HPP
 #define KXPLATFORM_REGISTRY_STORE_HPP
 
@@ -11,7 +11,7 @@
 
 namespace kx::platform {
 
-struct AsciiCaseLess {
+struct CaseInsensitiveLess {
     using is_transparent = void;
     bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
 };
@@ -36,7 +36,7 @@ public:
     void set_value(std::u16string name, RegistryValue value);
 
 private:
-    std::map<std::u16string, RegistryValue, AsciiCaseLess> values_;
+    std::map<std::u16string, RegistryValue, CaseInsensitiveLess> values_;
 };
 
 class RegistryStore {
@@ -49,7 +49,7 @@ public:
     RegistryKey& add_key(std::u16string_view canonical_path);
 
 private:
-    std::map<std::u16string, RegistryKey, AsciiCaseLess> keys_;
+    std::map<std::u16string, RegistryKey, CaseInsensitiveLess> keys_;
 };
 
 }  // namespace kx::platform

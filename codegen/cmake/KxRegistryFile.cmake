@@ -1,15 +1,35 @@
-# The default registry file: it registers libkxcodegen.so under the main, PKT
-# and TL code generator keys. Used at configure time and, in script mode, at
-# install time.
+# The default registry file: it registers the reference generator under the
+# main, PKT and TL code generator keys. Used at configure time and, in script
+# mode, at install time.
 
 set(KX_REGISTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/kxcpu.reg.in")
 
-# kx_write_registry_file(<file> <library directory>)
+# kx_windows_path(<out var> <path>): the path as a Windows program names it.
+# An absolute POSIX path (a cross build run under Wine) is on drive Z:, which
+# Wine maps to /.
+function(kx_windows_path out path)
+  if(path MATCHES "^/")
+    set(path "Z:${path}")
+  endif()
+  string(REPLACE "/" "\\" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# kx_write_registry_file(<file> <library directory> <generator file name> [WINDOWS])
 # InstallPath is the library directory followed by a backslash, since the
-# plug-in appends "CodeGenerator\<name>" to it.
-function(kx_write_registry_file file library_dir)
-  string(REPLACE "\\" "\\\\" escaped "${library_dir}")
+# plug-in appends "CodeGenerator\<name>" to it; with WINDOWS the directory is
+# written as a Windows path.
+function(kx_write_registry_file file library_dir generator_name)
+  cmake_parse_arguments(ARG "WINDOWS" "" "" ${ARGN})
+  if(ARG_WINDOWS)
+    kx_windows_path(install_path "${library_dir}")
+    string(REGEX REPLACE "\\\\$" "" install_path "${install_path}")
+  else()
+    set(install_path "${library_dir}/")
+  endif()
+  string(REPLACE "\\" "\\\\" escaped "${install_path}")
   string(REPLACE "\"" "\\\"" escaped "${escaped}")
-  set(KX_REG_INSTALL_PATH "${escaped}/\\\\")
+  set(KX_REG_INSTALL_PATH "${escaped}\\\\")
+  set(KX_REG_GENERATOR_NAME "${generator_name}")
   configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
 endfunction()

@@ -4,37 +4,37 @@ namespace kx::plugin {
 namespace {
 
 // The defaults answer without reading their arguments.
-void* destroy_base(void* cpu, std::uint32_t flag) noexcept {
+void* KX_SLOTCALL destroy_base(void* cpu, std::uint32_t flag) noexcept {
     return destroy<KXCommunicationCPU>(cpu, flag);
 }
-std::uint32_t not_provided_request(void*, DeviceConvertRequest*) noexcept {
+std::uint32_t KX_SLOTCALL not_provided_request(void*, DeviceConvertRequest*) noexcept {
     return KXCPU_NOT_PROVIDED;
 }
-std::uint32_t not_provided_check(void*, DeviceCheckConvertRequest*) noexcept {
+std::uint32_t KX_SLOTCALL not_provided_check(void*, DeviceCheckConvertRequest*) noexcept {
     return KXCPU_NOT_PROVIDED;
 }
-void ignore_table_make2(void*, const void*, std::uint32_t) noexcept {}
-std::uint32_t not_provided_value(void*) noexcept { return KXCPU_NOT_PROVIDED; }
-std::uint32_t not_provided_address(void*, std::uintptr_t*) noexcept { return KXCPU_NOT_PROVIDED; }
-void ignore_table_get(void*, void*) noexcept {}
-void ignore_work_table_make(void*, const void*, std::uint32_t) noexcept {}
-std::uint32_t not_provided_sequence(void*, std::uint32_t, std::uint32_t*, std::uint32_t*,
+void KX_SLOTCALL ignore_table_make2(void*, const void*, std::uint32_t) noexcept {}
+std::uint32_t KX_SLOTCALL not_provided_value(void*) noexcept { return KXCPU_NOT_PROVIDED; }
+std::uint32_t KX_SLOTCALL not_provided_address(void*, std::uintptr_t*) noexcept { return KXCPU_NOT_PROVIDED; }
+void KX_SLOTCALL ignore_table_get(void*, void*) noexcept {}
+void KX_SLOTCALL ignore_work_table_make(void*, const void*, std::uint32_t) noexcept {}
+std::uint32_t KX_SLOTCALL not_provided_sequence(void*, std::uint32_t, std::uint32_t*, std::uint32_t*,
                                     std::uint32_t*, std::uint32_t*, std::uint32_t,
                                     std::uint32_t) noexcept {
     return KXCPU_NOT_PROVIDED;
 }
-void ignore_work_convert(void*, std::uint32_t, std::uint32_t, DevCode*, std::uint32_t*) noexcept {}
-std::uint32_t not_provided_size_check(void*, const kx_wstr*, DevCode*) noexcept {
+void KX_SLOTCALL ignore_work_convert(void*, std::uint32_t, std::uint32_t, DevCode*, std::uint32_t*) noexcept {}
+std::uint32_t KX_SLOTCALL not_provided_size_check(void*, const kx_wstr*, DevCode*) noexcept {
     return KXCPU_NOT_PROVIDED;
 }
-std::uint32_t not_provided_table_read(void*, std::uint32_t, std::uint32_t,
+std::uint32_t KX_SLOTCALL not_provided_table_read(void*, std::uint32_t, std::uint32_t,
                                       std::uint32_t*) noexcept {
     return KXCPU_NOT_PROVIDED;
 }
 
 }  // namespace
 
-void device_check_table_make(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) noexcept {}
+void KX_SLOTCALL device_check_table_make(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) noexcept {}
 
 const KXCpuOperations kBaseOperations = {
     destroy_base,            // 0

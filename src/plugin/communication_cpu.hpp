@@ -21,15 +21,15 @@ struct KXCommunicationCPU {
 namespace kx::plugin {
 
 // The operations that every class shares unchanged.
-std::uint32_t radix_convert(void* cpu, kx_wstr text, std::int32_t radix,
+std::uint32_t KX_SLOTCALL radix_convert(void* cpu, kx_wstr text, std::int32_t radix,
                             std::int32_t* number) noexcept;
-std::uint32_t set_cpu_data(void* cpu, std::uint32_t key, void* record) noexcept;
-void device_check_table_make(void* cpu, std::uintptr_t a, std::uintptr_t b,
+std::uint32_t KX_SLOTCALL set_cpu_data(void* cpu, std::uint32_t key, void* record) noexcept;
+void KX_SLOTCALL device_check_table_make(void* cpu, std::uintptr_t a, std::uintptr_t b,
                              std::uintptr_t d) noexcept;
 
 // Operation 0 for an object of class Cpu made by new.
 template <class Cpu>
-void* destroy(void* cpu, std::uint32_t flag) noexcept {
+void* KX_SLOTCALL destroy(void* cpu, std::uint32_t flag) noexcept {
     auto* object = static_cast<Cpu*>(cpu);
     object->~Cpu();
     if (flag & 1u) ::operator delete(cpu);

@@ -1,7 +1,10 @@
-// Turns a member function into an operation table slot: a plain function that
-// takes the CPU object as void* first, as hosts call it.
+// Turns a member function into an operation table slot: a function that takes
+// the CPU object as void* first, in the slot convention (KX_SLOTCALL), as
+// hosts call it.
 #ifndef KX_PLUGIN_OPERATION_SLOT_HPP
 #define KX_PLUGIN_OPERATION_SLOT_HPP
+
+#include "kxabi.h"
 
 namespace kx::plugin {
 
@@ -13,7 +16,7 @@ struct Slot;
 
 template <class Object, class R, class Class, class... Args, R (Class::*Member)(Args...) noexcept>
 struct Slot<Object, Member> {
-    static R call(void* cpu, Args... args) noexcept {
+    static R KX_SLOTCALL call(void* cpu, Args... args) noexcept {
         return (static_cast<Object*>(cpu)->*Member)(args...);
     }
 };

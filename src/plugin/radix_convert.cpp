@@ -55,7 +55,7 @@ std::uint32_t radix_convert_text(std::u16string_view text, std::int32_t radix,
     return KXCPU_OK;
 }
 
-std::uint32_t radix_convert(void*, kx_wstr text, std::int32_t radix, std::int32_t* number) noexcept {
+std::uint32_t KX_SLOTCALL radix_convert(void*, kx_wstr text, std::int32_t radix, std::int32_t* number) noexcept {
     const WString owned = WString::adopt(text);
     return radix_convert_text(owned.view(), radix, number);
 }

@@ -7,7 +7,7 @@
 
 namespace kx::plugin {
 
-std::uint32_t set_cpu_data(void*, std::uint32_t key, void* record) noexcept {
+std::uint32_t KX_SLOTCALL set_cpu_data(void*, std::uint32_t key, void* record) noexcept {
     if (record == nullptr) return KXCPU_OK;
     auto* bytes = static_cast<std::uint8_t*>(record);
     for (const KXHandshakeAnswer& answer : kxcpu_handshake_answers) {

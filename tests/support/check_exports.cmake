@@ -1,36 +1,52 @@
-# Fails unless the library's dynamic symbol table defines exactly the functions
-# of the version script's global list; with COUNT, the list must hold that
-# many names.
-# -DLIBRARY=<.so> -DEXPORTS=<version script> -DNM=<nm> [-DCOUNT=<n>]
-file(READ "${EXPORTS}" script)
-string(REGEX MATCH "global:([^}]*)local:" _ "${script}")
-string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" expected "${CMAKE_MATCH_1}")
+# Fails unless the library exports exactly the functions listed one per line
+# in the exports file, under their plain names; with COUNT, the list must
+# hold that many names. ELF: the dynamic symbol table (nm -D). PE: the export
+# table (objdump -p), whose names must be undecorated.
+# -DLIBRARY=<file> -DEXPORTS=<exports file> (-DNM=<nm> | -DOBJDUMP=<objdump>) [-DCOUNT=<n>]
+file(STRINGS "${EXPORTS}" expected)
 list(SORT expected)
 list(LENGTH expected expected_count)
 if(COUNT AND NOT expected_count EQUAL COUNT)
   message(FATAL_ERROR "${EXPORTS} lists ${expected_count} names, not ${COUNT}")
 endif()
 
-execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
-                OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
-string(REGEX MATCHALL "[0-9a-fA-F]+ [A-Za-z] [^\n]+" rows "${symbols}")
 set(exported "")
-foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$" "\\1;\\2" parts "${row}")
-  list(GET parts 0 kind)
-  list(GET parts 1 name)
-  string(REGEX REPLACE "@.*$" "" name "${name}")
-  if(kind STREQUAL "A")  # version definition nodes, not symbols
-    continue()
+if(OBJDUMP)
+  execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
   endif()
-  if(NOT kind STREQUAL "T")
-    message(FATAL_ERROR "exported symbol that is not a function: ${kind} ${name}")
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${LIBRARY} has no export name table")
   endif()
-  list(APPEND exported "${name}")
-endforeach()
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(REGEX MATCHALL "\n[ \t]*\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^\n[ \t]*\\[ *[0-9]+\\] " "" name "${row}")
+    list(APPEND exported "${name}")
+  endforeach()
+else()
+  execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCHALL "[0-9a-fA-F]+ [A-Za-z] [^\n]+" rows "${symbols}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$" "\\1;\\2" parts "${row}")
+    list(GET parts 0 kind)
+    list(GET parts 1 name)
+    string(REGEX REPLACE "@.*$" "" name "${name}")
+    if(kind STREQUAL "A")  # version definition nodes, not symbols
+      continue()
+    endif()
+    if(NOT kind STREQUAL "T")
+      message(FATAL_ERROR "exported symbol that is not a function: ${kind} ${name}")
+    endif()
+    list(APPEND exported "${name}")
+  endforeach()
+endif()
 list(SORT exported)
 
 if(NOT exported STREQUAL expected)

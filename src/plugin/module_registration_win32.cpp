@@ -1,0 +1,23 @@
+// Loading the plug-in registers it with the host framework, and the load
+// fails when that registration fails; unloading unregisters it. Nothing else
+// happens under the loader lock: no loading, no registry, no thread.
+#include <windows.h>
+
+#include "kxplatform.h"
+#include "plugin/module_name.hpp"
+
+namespace {
+bool registered = false;
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        registered = kx_framework_register(kx::plugin::kModuleName) == 0;
+        return registered ? TRUE : FALSE;
+    }
+    if (reason == DLL_PROCESS_DETACH && registered) {
+        kx_framework_unregister(kx::plugin::kModuleName);
+        registered = false;
+    }
+    return TRUE;
+}
