@@ -15,6 +15,15 @@ endif()
 # nothing but the files we ship.
 if(WIN32)
   add_link_options(-static)
+  # A DLL that exports every symbol (no export list of its own, like the test
+  # fakes) must not also export the runtime it carries.
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--exclude-libs,ALL")
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,--exclude-libs,ALL")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The operation slots are __thiscall plain functions on purpose (kxabi.h);
+    # gcc -Wpedantic flags every one of them.
+    add_compile_options(-Wno-attributes)
+  endif()
 endif()
 
 # A shared library with hidden symbols by default and every reference resolved

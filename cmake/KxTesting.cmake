@@ -13,11 +13,44 @@ if(NOT TARGET gtest)
 endif()
 include(GoogleTest)
 
+# A test program that replaces the global operator new serves the libraries
+# loaded into it on ELF, where the symbol is resolved process-wide. A Windows
+# DLL keeps the operator new it was linked with, so the allocation-failure
+# and allocation-count programs cannot reach the plug-in there; the Linux
+# builds run them on the same sources.
+if(WIN32)
+  set(KX_REPLACED_NEW_REACHES_LIBRARIES OFF)
+  message(STATUS "Allocation-failure and allocation-count tests: not built (a DLL keeps its own operator new)")
+else()
+  set(KX_REPLACED_NEW_REACHES_LIBRARIES ON)
+endif()
+
+# The registry file as the test programs name it.
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/codegen/cmake/KxRegistryFile.cmake)
+  kx_windows_path(KX_TEST_REGISTRY_FILE ${KX_REGISTRY_FILE})
+else()
+  set(KX_TEST_REGISTRY_FILE ${KX_REGISTRY_FILE})
+endif()
+if(KX_WINE)
+  kx_add_wine_fixtures()
+endif()
+
 # kx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# Natively each test case is a test of its own. Under an emulator a program
+# is one test, since starting a process there costs far more than a case.
 function(kx_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "KX_REGISTRY=${KX_REGISTRY_FILE}")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "KX_REGISTRY=${KX_TEST_REGISTRY_FILE}")
+    if(KX_WINE)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "KX_REGISTRY=${KX_TEST_REGISTRY_FILE}")
+  endif()
 endfunction()

@@ -1,10 +1,10 @@
 /*
  * A minimal host: loads the plug-in, checks the handshake, creates a series
- * CPU object and converts a digit string. Build with -ldl and libkxplatform.
+ * CPU object and converts a digit string. Build with libkxplatform, whose
+ * loader it uses (dlopen or LoadLibraryW underneath).
  *
- *   host_demo <path to libKXCPU_PLC_VA.so> [digits [radix]]
+ *   host_demo <path to the plug-in> [digits [radix]]
  */
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -15,20 +15,22 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s PLUGIN [DIGITS [RADIX]]\n", argv[0]);
         return 2;
     }
-    void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    kx_wstr path = kx_wstr_from_utf8(argv[1]);
+    kx_module plugin = kx_module_load(kx_wstr_units(path));
+    kx_wstr_release(path);
     if (plugin == NULL) {
-        fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+        fprintf(stderr, "cannot load %s: %s\n", argv[1], kx_module_last_error());
         return 2;
     }
-    /* POSIX: a function's address comes back from dlsym as a data pointer. */
-    void* (*create)(void);
-    void (*destroy)(void*);
-    uint32_t (*set_cpu_data)(void*, uint32_t, void*);
-    uint32_t (*radix_convert)(void*, kx_wstr, int32_t, int32_t*);
-    *(void**)&create = dlsym(plugin, "CommunicationCPUVA");
-    *(void**)&destroy = dlsym(plugin, "DeleteCPU");
-    *(void**)&set_cpu_data = dlsym(plugin, "SetCpuData");
-    *(void**)&radix_convert = dlsym(plugin, "RadixConvert");
+    /* A function's address comes back from the loader as a data pointer. */
+    void* (KX_CDECL *create)(void);
+    void (KX_CDECL *destroy)(void*);
+    uint32_t (KX_CDECL *set_cpu_data)(void*, uint32_t, void*);
+    uint32_t (KX_CDECL *radix_convert)(void*, kx_wstr, int32_t, int32_t*);
+    *(void**)&create = kx_module_symbol(plugin, "CommunicationCPUVA");
+    *(void**)&destroy = kx_module_symbol(plugin, "DeleteCPU");
+    *(void**)&set_cpu_data = kx_module_symbol(plugin, "SetCpuData");
+    *(void**)&radix_convert = kx_module_symbol(plugin, "RadixConvert");
     if (!create || !destroy || !set_cpu_data || !radix_convert) {
         fprintf(stderr, "%s lacks the plug-in's exports\n", argv[1]);
         return 2;
@@ -57,6 +59,6 @@ int main(int argc, char** argv) {
                kxcpu_result_meaning(result));
 
     destroy(cpu);
-    dlclose(plugin);
+    kx_module_free(plugin);
     return result == KXCPU_OK ? 0 : 1;
 }

@@ -11,7 +11,10 @@
  *              correctly. On 32-bit Windows it is __thiscall (the object in
  *              ECX, the other arguments on the stack, popped by the callee);
  *              elsewhere a slot is a plain function that takes the object
- *              first. gcc and clang accept it on function pointers in C too.
+ *              first. gcc and clang accept it on plain functions and function
+ *              pointers too; gcc -Wpedantic says so (-Wattributes), which
+ *              KX_SLOTCALL_DECLARATIONS_BEGIN/END silence around a block of
+ *              such declarations.
  * KX_EXPORT    marks a definition as exported from its shared library; a
  *              code generator library marks its entry points with it.
  */
@@ -24,6 +27,14 @@
 #else
 #define KX_CDECL
 #define KX_SLOTCALL
+#endif
+
+#if defined(_WIN32) && defined(__i386__) && defined(__GNUC__) && !defined(__clang__)
+#define KX_SLOTCALL_DECLARATIONS_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wattributes\"")
+#define KX_SLOTCALL_DECLARATIONS_END _Pragma("GCC diagnostic pop")
+#else
+#define KX_SLOTCALL_DECLARATIONS_BEGIN
+#define KX_SLOTCALL_DECLARATIONS_END
 #endif
 
 #if defined(_WIN32)

@@ -122,6 +122,7 @@ typedef struct DeviceCheckConvertRequest {
  * convention (kxabi.h). A C++ host may instead declare the class: slot 0 is
  * the scalar deleting destructor (one slot: bit 0 of its flag frees the
  * memory), slots 1 onward are virtual member functions in this order. */
+KX_SLOTCALL_DECLARATIONS_BEGIN
 typedef struct KXCpuOperations {
     void* (KX_SLOTCALL *Destroy)(void* cpu, uint32_t flag); /* 0: bit 0 set frees the memory */
     uint32_t (KX_SLOTCALL *DeviceConvert)(void* cpu, DeviceConvertRequest* request);
@@ -171,6 +172,7 @@ typedef struct KXSeriesOperations {
     KXEDeviceConvertFn EDeviceConvertNoRangeCheckEX;
     KXEDeviceConvertFn EDeviceDetailConvertNoRangeCheck;
 } KXSeriesOperations;
+KX_SLOTCALL_DECLARATIONS_END
 
 /* The operation table of a CPU object. */
 static inline const KXCpuOperations* kxcpu_operations(const void* cpu) {

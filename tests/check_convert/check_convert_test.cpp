@@ -320,7 +320,7 @@ TEST_F(CheckConvertTest, EXPairWithDetailFlagConvertsNothing) {
 // ---- Operation table slots -------------------------------------------------------------------
 
 TEST_F(CheckConvertTest, SlotsReachTheirOwnVariant) {
-    using Slot = std::uint32_t (*)(void*, DeviceCheckConvertRequest*);
+    using Slot = decltype(KXCpuOperations::DeviceCheckConvert);
     const KXCpuOperations& ops = *kxcpu_operations(cpu());
     const struct {
         const char* name;

@@ -1,8 +1,6 @@
 // Reading designations: lines across buffer boundaries, the per-line errors,
 // arguments with a prefix, and the forms in which input is shown again.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +9,8 @@
 #include "display_text.hpp"
 #include "exit_status.hpp"
 #include "line_reader.hpp"
+#include "support/temp_dir.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 namespace {
@@ -18,14 +18,15 @@ namespace {
 // A file descriptor that reads the given bytes.
 class MemoryFile {
 public:
-    explicit MemoryFile(const std::string& contents) : fd_(memfd_create("kxcpu-test", 0)) {
-        EXPECT_EQ(write(fd_, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        lseek(fd_, 0, SEEK_SET);
+    explicit MemoryFile(const std::string& contents)
+        : fd_(system::open_for_reading(directory_.write("input", contents))) {
+        EXPECT_GE(fd_, 0);
     }
-    ~MemoryFile() { close(fd_); }
+    ~MemoryFile() { system::close_file(fd_); }
     int fd() const { return fd_; }
 
 private:
+    kx::test::TempDir directory_;
     int fd_;
 };
 

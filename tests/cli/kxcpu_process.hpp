@@ -7,19 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
 namespace kxcli::testing {
 
-struct ProcessResult {
-    int exit_status = -1; // 128 + signal when it was killed
-    std::string out;
-    std::string err;
-};
-
-struct ProcessOptions {
-    std::string standard_input;
-    // Changes to the inherited environment: a value sets, nullopt removes.
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
-};
+using ProcessResult = kx::test::ChildResult;
+using ProcessOptions = kx::test::ChildOptions;
 
 inline ProcessOptions with_input(std::string text) {
     ProcessOptions options;
@@ -38,13 +32,10 @@ ProcessResult run_kxcpu(const std::vector<std::string>& arguments, const Process
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& contents, const std::string& name = "file");
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return path_; }
 
 private:
-    std::string directory_;
+    kx::test::TempDir directory_;
     std::string path_;
 };
 

@@ -1,9 +1,9 @@
 // The three output formats and the values the columns take from a row.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -12,6 +12,8 @@
 #include "columns.hpp"
 #include "kxcpu_plc_va.h"
 #include "row_writer.hpp"
+#include "support/temp_dir.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 namespace {
@@ -27,7 +29,9 @@ constexpr ColumnSpec kColumns[] = {{Column::Line, "line", true, true},
 
 // What a writer printed for the given rows.
 std::string written(OutputFormat format, const std::vector<std::vector<Cell>>& rows) {
-    const int fd = memfd_create("kxcpu-output", 0);
+    const kx::test::TempDir directory;
+    const std::string file = (directory.path() / "output").string();
+    const int fd = system::open_for_writing(file);
     {
         OutputBuffer out(fd);
         const auto writer = make_row_writer(format, kColumns, out);
@@ -35,10 +39,9 @@ std::string written(OutputFormat format, const std::vector<std::vector<Cell>>& r
         writer->finish();
         out.flush();
     }
-    std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
-    pread(fd, text.data(), text.size(), 0);
-    close(fd);
-    return text;
+    system::close_file(fd);
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::vector<Cell>> sample_rows() {

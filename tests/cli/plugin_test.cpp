@@ -12,6 +12,7 @@
 #include "exit_status.hpp"
 #include "locations.hpp"
 #include "models.hpp"
+#include "support/child_process.hpp"
 #include "plugin_library.hpp"
 
 namespace kxcli {
@@ -32,7 +33,7 @@ TEST(CliPluginLibrary, ResolvesEveryExportOfThePlugin) {
     const PluginLibrary plugin(KXCPU_TEST_PLUGIN);
     int resolved = 0;
 #define KXCLI_TEST_RESOLVED_(name) resolved += plugin.api().name != nullptr;
-    KXCLI_PLUGIN_EXPORTS(KXCLI_TEST_RESOLVED_)
+    KXCPU_EXPORTS(KXCLI_TEST_RESOLVED_)
 #undef KXCLI_TEST_RESOLVED_
     EXPECT_EQ(resolved, 31);
 }
@@ -74,16 +75,16 @@ TEST(CliFindPlugin, NamedPathThenEnvironmentThenBesideTheProgram) {
     EXPECT_EQ(find_plugin(KXCPU_TEST_PLUGIN), KXCPU_TEST_PLUGIN);
     EXPECT_THROW(find_plugin("/nonexistent/plugin.so"), SetupError);
 
-    setenv(kPluginEnvironmentVariable, KXCPU_TEST_PLUGIN, 1);
+    kx::test::set_environment(kPluginEnvironmentVariable, KXCPU_TEST_PLUGIN);
     EXPECT_EQ(find_plugin(""), KXCPU_TEST_PLUGIN);
-    setenv(kPluginEnvironmentVariable, "/nonexistent/plugin.so", 1);
+    kx::test::set_environment(kPluginEnvironmentVariable, "/nonexistent/plugin.so");
     try {
         find_plugin("");
         ADD_FAILURE() << "accepted";
     } catch (const SetupError& error) {
         EXPECT_THAT(error.what(), HasSubstr("/nonexistent/plugin.so ($KXCPU_PLUGIN"));
     }
-    unsetenv(kPluginEnvironmentVariable);
+    kx::test::set_environment(kPluginEnvironmentVariable, std::nullopt);
     // The test program lives in <build>/bin, like kxcpu.
     EXPECT_EQ(find_plugin(""), KXCPU_TEST_PLUGIN);
 }

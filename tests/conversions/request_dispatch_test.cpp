@@ -2,8 +2,6 @@
 // calls them: which conversion each kind reaches, which argument words it
 // reads, and that other kinds read nothing.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <array>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "conversion_fixture.hpp"
+#include "support/guarded_memory.hpp"
 
 namespace conversions_test {
 namespace {
@@ -21,24 +20,14 @@ constexpr EDevCode kD100 = edev({.DeviceCode = 0x20, .DeviceNumber = 100});
 // lie on a page without access, so reading them faults.
 class GuardedBlock {
 public:
-    explicit GuardedBlock(std::size_t readable) {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::runtime_error("mmap");
-        base_ = static_cast<std::uint8_t*>(p);
-        mprotect(base_ + page_, page_, PROT_NONE);
-        words_ = reinterpret_cast<std::uintptr_t*>(base_ + page_) - readable;
-    }
-    ~GuardedBlock() { munmap(base_, 2 * page_); }
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
+    explicit GuardedBlock(std::size_t readable)
+        : words_(reinterpret_cast<std::uintptr_t*>(memory_.end()) - readable) {}
 
     std::uintptr_t* words() const { return words_; }
 
 private:
-    std::size_t page_ = 0;
-    std::uint8_t* base_ = nullptr;
-    std::uintptr_t* words_ = nullptr;
+    kx::test::GuardedMemory memory_;
+    std::uintptr_t* words_;
 };
 
 enum class Api { Convert, ConvertEX };

@@ -7,7 +7,7 @@
 
 #include "counting_new.hpp"
 #include "kxplatform.h"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

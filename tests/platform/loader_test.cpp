@@ -11,7 +11,7 @@
 
 #include "kxplatform.h"
 #include "kxplatform.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -1,11 +1,6 @@
 // Which store a process reads when the host chooses none. The choice is made
 // once per process, so each case runs the probe program in a process of its
 // own, with the environment the case needs.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,50 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
-
-extern char** environ;
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 // Runs the probe with KX_REGISTRY set to registry_env (unset if nothing) and
 // answers its output, or a note on how it failed.
 std::string run_probe(const std::optional<std::string>& registry_env, const std::vector<std::string>& args = {}) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "KX_REGISTRY=", 12) != 0) env_strings.emplace_back(*e);
-    }
-    if (registry_env) env_strings.push_back("KX_REGISTRY=" + *registry_env);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> arg_strings{KX_REGISTRY_PROBE};
-    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : arg_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) return "<pipe failed>";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string output;
-    char chunk[512];
-    ssize_t n;
-    while ((n = read(out[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<std::size_t>(n));
-    close(out[0]);
-    if (spawned != 0) return "<spawn failed>";
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<probe failed>" + output;
-    return output;
+    kx::test::ChildOptions options;
+    options.environment.emplace_back("KX_REGISTRY", registry_env);
+    const kx::test::ChildResult probe = kx::test::run_child(KX_REGISTRY_PROBE, args, options);
+    if (probe.exit_status != 0) return "<probe failed>" + probe.out;
+    return probe.out;
 }
 
 std::string probe_output(const std::string& source, const std::string& value) {

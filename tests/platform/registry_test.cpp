@@ -10,7 +10,7 @@
 
 #include "kxplatform.h"
 #include "kxplatform.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -302,8 +302,8 @@ TEST(RegistryFile, UnreadableFileKeepsTheStoreInUse) {
     const char* source_before = kx_registry_source();
     EXPECT_STREQ(source_before, "");
 
-    EXPECT_EQ(kx_registry_use_file((dir.path() / "missing.reg").c_str()), -1);
-    EXPECT_EQ(kx_registry_use_file(dir.path().c_str()), -1);  // a directory
+    EXPECT_EQ(kx_registry_use_file((dir.path() / "missing.reg").string().c_str()), -1);
+    EXPECT_EQ(kx_registry_use_file(dir.path().string().c_str()), -1);  // a directory
     EXPECT_EQ(kx_registry_use_file(""), -1);
     EXPECT_EQ(kx_registry_use_file(nullptr), -1);
     EXPECT_EQ(kx_registry_use_text(nullptr), -1);

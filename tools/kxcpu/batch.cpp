@@ -1,13 +1,12 @@
 #include "batch.hpp"
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "row_writer.hpp"
 #include "setup.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 
@@ -43,7 +42,7 @@ int run_batch_command(BatchCommand command, const CommandOptions& options) {
     case BatchCommand::Text: conversion = make_text(session); break;
     case BatchCommand::Radix: conversion = make_radix(session, options.radix); break;
     }
-    OutputBuffer out(STDOUT_FILENO);
+    OutputBuffer out(system::kStandardOutput);
     return run_batch(*conversion, input, options.format, out);
 }
 

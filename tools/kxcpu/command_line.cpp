@@ -53,11 +53,11 @@ void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_
         ->excludes(parameters);
     command.add_option("--plugin", setup.plugin,
                        std::string("the plug-in to load; default: $") + kPluginEnvironmentVariable +
-                           ", else ../lib/" + kPluginFileName + " beside kxcpu")
+                           ", else " + kPluginFileName + " in the library folder of kxcpu")
         ->type_name("PATH");
     command.add_option("--registry", setup.registry,
-                       "the .reg file the plug-in reads; default: $KX_REGISTRY, else kxcpu.reg beside "
-                       "libkxplatform.so")
+                       "the .reg file the plug-in reads; default: $KX_REGISTRY, else the platform's default "
+                       "(Windows: the machine's registry; elsewhere kxcpu.reg beside " KXCPU_PLATFORM_FILE_NAME ")")
         ->type_name("FILE");
 }
 

@@ -1,14 +1,12 @@
 #include "designation_input.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "display_text.hpp"
 #include "exit_status.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 
@@ -31,12 +29,12 @@ DesignationInput::FileDescriptor& DesignationInput::FileDescriptor::operator=(Fi
 }
 
 DesignationInput::FileDescriptor::~FileDescriptor() {
-    if (owned_) close(fd_);
+    if (owned_) system::close_file(fd_);
 }
 
 DesignationInput::FileDescriptor DesignationInput::open_file(const std::string& name) {
-    if (name == "-") return FileDescriptor(STDIN_FILENO, false);
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (name == "-") return FileDescriptor(system::kStandardInput, false);
+    const int fd = system::open_for_reading(name);
     if (fd < 0) throw SetupError("the input file " + name + " cannot be opened: " + std::strerror(errno));
     return FileDescriptor(fd, true);
 }

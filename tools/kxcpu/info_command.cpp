@@ -1,14 +1,13 @@
 // info: what the run would use, as item/value rows. Exits 2 when the set-up
 // is not complete (handshake failed, or the generator the CPU type selects
 // cannot be loaded), after printing everything it found.
-#include <unistd.h>
-
 #include <string>
 
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "row_writer.hpp"
 #include "setup.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 namespace {
@@ -46,7 +45,7 @@ int run_info(const CommandOptions& options) {
     const CpuSession& session = setup.session();
     const GeneratorKind selected = generator_for_cpu_type(options.setup.cpu_type);
 
-    OutputBuffer out(STDOUT_FILENO);
+    OutputBuffer out(system::kStandardOutput);
     const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out);
     InfoRows rows(*writer);
     rows.add("plugin", setup.plugin().path());
@@ -87,7 +86,7 @@ int run_models(const CommandOptions& options) {
                                               {Column::ResultText, "factory"},
                                               {Column::Number, "ext_file_register_block_limit", true, true},
                                               {Column::Points, "file_register_point_limit", true, true}};
-    OutputBuffer out(STDOUT_FILENO);
+    OutputBuffer out(system::kStandardOutput);
     const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out);
     for (const Model& model : kModels) {
         const Cell cells[] = {Cell::of_text(model.name), Cell::of_text(model.class_name),

@@ -1,13 +1,12 @@
 #include "line_reader.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "exit_status.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 namespace {
@@ -27,7 +26,7 @@ void LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
     for (;;) {
-        const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const long n = system::read_some(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
             return;
@@ -36,7 +35,7 @@ void LineReader::fill() {
             eof_ = true;
             return;
         }
-        if (errno != EINTR) throw SetupError("reading " + name_ + " failed: " + std::strerror(errno));
+        throw SetupError("reading " + name_ + " failed: " + std::strerror(errno));
     }
 }
 

@@ -1,12 +1,11 @@
 #include "output_buffer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "exit_status.hpp"
+#include "system.hpp"
 
 namespace kxcli {
 
@@ -29,8 +28,7 @@ void OutputBuffer::grow(std::size_t bytes) {
 void OutputBuffer::flush() {
     std::size_t done = 0;
     while (done < size_) {
-        const ssize_t n = write(fd_, data_.get() + done, size_ - done);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = system::write_some(fd_, data_.get() + done, size_ - done);
         if (n < 0) {
             size_ = 0;
             throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));

@@ -1,30 +1,18 @@
-// The plug-in, loaded with dlopen as the engineering tool loads it: every one
-// of the 31 exports resolved by name into a pointer typed from its prototype.
+// The plug-in, loaded by path as the engineering tool loads it: every one of
+// the 31 exports resolved by name into a pointer typed from its prototype.
 #ifndef KXCPU_CLI_PLUGIN_LIBRARY_HPP
 #define KXCPU_CLI_PLUGIN_LIBRARY_HPP
 
-#include <memory>
 #include <string>
 
 #include "kxcpu_plc_va.h"
+#include "kxplatform.hpp"
 
 namespace kxcli {
 
-// The 31 exports of the plug-in.
-#define KXCLI_PLUGIN_EXPORTS(X)                                                                   \
-    X(CommunicationCPU) X(CommunicationCPUVA) X(CommunicationCPUVA10) X(CommunicationCPUVA20)     \
-    X(CommunicationCPUVA30) X(CommunicationCPUVA40) X(CommunicationCPUVA50)                       \
-    X(CommunicationCPUVK60) X(CommunicationCPUVN70) X(CommunicationCPUVP81)                       \
-    X(CommunicationCPUVP82) X(DeleteCPU) X(DeviceConvert) X(RadixConvert) X(DeviceCheckConvert)   \
-    X(DeviceCheckConvertEX) X(DeviceConvertEX) X(DeviceCheckTableMake2) X(DeviceCheckTableMake)   \
-    X(DevicePointTableSizeGet) X(DevicePointTableAddressGet) X(DevicePointTableGet)               \
-    X(WorkDeviceTableMake) X(DeviceSequenceConvert) X(WorkDeviceConvert)                          \
-    X(DeviceSizeCheckConvert) X(WorkDeviceTableRead) X(GetNopCodeData) X(SetCpuData)              \
-    X(DeviceCheckConvertNoRangeCheck) X(DeviceCheckConvertNoRangeCheckEX)
-
 struct PluginApi {
 #define KXCLI_PLUGIN_MEMBER_(name) decltype(&::name) name = nullptr;
-    KXCLI_PLUGIN_EXPORTS(KXCLI_PLUGIN_MEMBER_)
+    KXCPU_EXPORTS(KXCLI_PLUGIN_MEMBER_)
 #undef KXCLI_PLUGIN_MEMBER_
 };
 
@@ -38,10 +26,7 @@ public:
     const std::string& path() const noexcept { return path_; }
 
 private:
-    struct Unload {
-        void operator()(void* handle) const noexcept;
-    };
-    std::unique_ptr<void, Unload> handle_;
+    kx::Module module_;
     PluginApi api_;
     std::string path_;
 };

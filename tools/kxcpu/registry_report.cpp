@@ -1,16 +1,14 @@
 #include "registry_report.hpp"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
+#include "utf8_path.hpp"
 #include "wide_text.hpp"
 
 namespace kxcli {
@@ -38,23 +36,23 @@ std::optional<std::u16string> machine_value(std::u16string_view subkey, std::u16
 // The loader takes '\\' as '/'; "lib/\\CodeGenerator" is shown as lib/CodeGenerator.
 std::string as_path(std::string text) {
     std::ranges::replace(text, '\\', '/');
-    return std::filesystem::path(text).lexically_normal().string();
+    return utf8_from_path(path_from_utf8(text).lexically_normal());
 }
 
 std::string quoted(std::u16string_view text) { return "\"" + utf16_to_utf8(text) + "\""; }
 
-void try_load(GeneratorEntry& entry) {
-    void* handle = dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) {
+// Loads the library from the path exactly as the plug-in forms it.
+void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
+    if (kx::Module(kx_module_load(formed_path.c_str()))) {
         entry.loads = true;
-        dlclose(handle);
         return;
     }
-    const char* why = dlerror();
-    entry.problem = access(entry.path.c_str(), F_OK) != 0
-                        ? "the file " + entry.path + " does not exist"
-                        : "the file " + entry.path + " cannot be loaded: " + (why ? why : "unknown reason");
+    const std::string why = kx_module_last_error();
+    entry.problem = !path_exists(entry.path) ? "the file " + entry.path + " does not exist"
+                                             : "the file " + entry.path + " cannot be loaded: " + why;
 }
+
+bool readable(const std::string& file) { return std::ifstream(path_from_utf8(file)).good(); }
 
 }  // namespace
 
@@ -70,7 +68,8 @@ RegistryReport read_registry_report() {
     // The platform picks its default file on first use: ask after reading.
     const char* source = kx_registry_source();
     report.source = source != nullptr ? source : "";
-    report.source_readable = !report.source.empty() && access(report.source.c_str(), R_OK) == 0;
+    report.kind = kx_registry_kind();
+    report.source_readable = report.kind != KX_REGISTRY_FILE || readable(report.source);
     if (install) report.install_path = utf16_to_utf8(*install);
 
     // Like the plug-in: a registry value that is missing ends the discovery.
@@ -93,8 +92,9 @@ RegistryReport read_registry_report() {
             continue;
         }
         entry.name = utf16_to_utf8(*name);
-        entry.path = as_path(*report.install_path + "CodeGenerator\\" + *entry.name);
-        try_load(entry);
+        const std::u16string formed_path = *install + u"CodeGenerator\\" + *name;
+        entry.path = as_path(utf16_to_utf8(formed_path));
+        try_load(entry, formed_path);
     }
     return report;
 }
@@ -102,17 +102,24 @@ RegistryReport read_registry_report() {
 void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
     if (entry.loads) return;
-    constexpr std::string_view kFix =
-        "Build the project (it writes <build>/lib/kxcpu.reg and <build>/lib/CodeGenerator/libkxcodegen.so), "
-        "or name a registry file that names an installed generator with --registry FILE or KX_REGISTRY";
-    if (!report.source.empty() && !report.source_readable) {
+    const std::string kFix =
+        report.kind == KX_REGISTRY_MACHINE
+            ? std::string("Register the generator: import the kxcpu.reg of the installed folder with `reg import "
+                          "kxcpu.reg ") + (sizeof(void*) == 4 ? "/reg:32" : "/reg:64") +
+                  "` as an administrator, or name a registry file with --registry FILE or KX_REGISTRY"
+            : "Build the project (it writes kxcpu.reg and CodeGenerator/" KXCPU_GENERATOR_FILE_NAME
+              " beside the plug-in), or name a registry file that names an installed generator with "
+              "--registry FILE or KX_REGISTRY";
+    if (report.kind == KX_REGISTRY_FILE && !report.source_readable) {
         const char* named = std::getenv("KX_REGISTRY");
         const std::string how = named != nullptr && *named != '\0' ? "named by KX_REGISTRY"
                                                                     : "the default, beside libkxplatform.so";
         throw SetupError("the registry file " + report.source + " (" + how + ") was not found. " +
                          std::string(kFix));
     }
-    const std::string where = report.source.empty() ? "the in-memory registry" : "the registry file " + report.source;
+    const std::string where = report.kind == KX_REGISTRY_MACHINE ? "the registry " + report.source
+                              : report.source.empty()            ? "the in-memory registry"
+                                                                 : "the registry file " + report.source;
     throw SetupError("the " + std::string(entry.key->label) + " code generator library, which the CPU type selects, "
                      "cannot be used: " + entry.problem + " (in " + where + "). " + std::string(kFix));
 }

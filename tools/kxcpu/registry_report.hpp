@@ -9,6 +9,7 @@
 #include <string>
 
 #include "generator_selection.hpp"
+#include "kxplatform.h"
 
 namespace kxcli {
 
@@ -22,7 +23,8 @@ struct GeneratorEntry {
 };
 
 struct RegistryReport {
-    std::string source;     // the registry file ("" for an in-memory store)
+    int kind = KX_REGISTRY_UNCHOSEN; // kx_registry_kind()
+    std::string source;     // the registry file, "" for an in-memory store, the view of the machine's registry
     bool source_readable = false;
     std::optional<std::string> install_path;
     std::array<GeneratorEntry, 3> generators; // main, PKT, TL

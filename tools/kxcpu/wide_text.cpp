@@ -1,6 +1,7 @@
 #include "wide_text.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "kxplatform.hpp"
 
@@ -22,6 +23,12 @@ std::string utf16_to_utf8(std::u16string_view units) {
     std::string out;
     assign_utf8(out, kx::WString::from_utf16(units).get());
     return out;
+}
+
+std::u16string utf8_to_utf16(const std::string& text) {
+    const kx::WString wide = kx::WString::from_utf8(text.c_str());
+    if (wide.empty() && !text.empty()) throw std::bad_alloc();
+    return std::u16string(wide.view());
 }
 
 }  // namespace kxcli

@@ -1,11 +1,10 @@
 // A scratch directory for one test, removed with everything in it.
-#ifndef KX_TESTS_PLATFORM_TEMP_DIR_HPP
-#define KX_TESTS_PLATFORM_TEMP_DIR_HPP
-
-#include <stdlib.h>
+#ifndef KX_TESTS_SUPPORT_TEMP_DIR_HPP
+#define KX_TESTS_SUPPORT_TEMP_DIR_HPP
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,9 +14,17 @@ namespace kx::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kxplatform-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() / ("kxtest-" + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        throw std::runtime_error("no fresh temporary directory");
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -41,4 +48,4 @@ private:
 
 }  // namespace kx::test
 
-#endif  // KX_TESTS_PLATFORM_TEMP_DIR_HPP
+#endif  // KX_TESTS_SUPPORT_TEMP_DIR_HPP

@@ -1,0 +1,31 @@
+# The tests of a Windows cross build run under Wine, in a prefix of the build
+# tree's own: CMAKE_CROSSCOMPILING_EMULATOR runs each test program there, and
+# the fixture wine_prefix creates the prefix once and keeps its server
+# running for the whole test run. What the server and the prefix's own
+# processes write goes to a log beside the prefix: they outlive the setup
+# test, and an output pipe they kept open would hold it. A 64-bit prefix keeps both registry views,
+# as 64-bit Windows does.
+if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+find_program(KX_WINE wine)
+find_program(KX_WINESERVER wineserver)
+if(NOT KX_WINE OR NOT KX_WINESERVER)
+  message(WARNING "wine not found: the Windows programs build, but their tests cannot run")
+  return()
+endif()
+
+set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(KX_WINE_ENVIRONMENT WINEPREFIX=${KX_WINEPREFIX} WINEDEBUG=-all)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT} ${KX_WINE})
+
+# kx_add_wine_fixtures(): the wine_prefix fixture, once per build tree.
+function(kx_add_wine_fixtures)
+  add_test(NAME wine_prefix_start
+           COMMAND ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT}
+                   sh -c "exec </dev/null >${KX_WINEPREFIX}.log 2>&1; ${KX_WINESERVER} -p && wineboot --init")
+  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  add_test(NAME wine_prefix_stop
+           COMMAND ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT} sh -c "${KX_WINESERVER} -k || true")
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
+endfunction()

@@ -1,0 +1,12 @@
+# Shared part of the mingw-w64 toolchain files: Debian's cross compilers with
+# the POSIX thread model. KX_MINGW_TRIPLE names the target.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${KX_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KX_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${KX_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${KX_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

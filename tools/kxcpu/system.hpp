@@ -1,0 +1,37 @@
+// What kxcpu needs of the operating system, behind one small interface:
+// system_posix.cpp and system_win32.cpp implement it. Names and texts are
+// UTF-8 throughout; the standard streams carry bytes, never translated.
+#ifndef KXCPU_CLI_SYSTEM_HPP
+#define KXCPU_CLI_SYSTEM_HPP
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kxcli::system {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Called first: the command line in UTF-8 (on Windows read from the wide
+// command line, not the code page), and the standard streams set to carry
+// bytes unchanged.
+std::vector<std::string> start(int argc, char** argv);
+
+// The running program's file; empty when it cannot be told.
+std::string executable_path();
+
+// A file opened for reading, or -1 with errno set.
+int open_for_reading(const std::string& path);
+// A file created (or emptied) and opened for writing, or -1 with errno set.
+int open_for_writing(const std::string& path);
+void close_file(int fd) noexcept;
+// As read and write: the bytes moved (0: the end of the input), or -1 with
+// errno set; EINTR is retried inside.
+long read_some(int fd, char* buffer, std::size_t size) noexcept;
+long write_some(int fd, const char* data, std::size_t size) noexcept;
+
+}  // namespace kxcli::system
+
+#endif  // KXCPU_CLI_SYSTEM_HPP
