@@ -22,8 +22,10 @@ struct KXCodeGeneratorW::Layout {
     static_assert(offsetof(KXCodeGeneratorW, last_opened_cpu_type_) == 6 * word);
     static_assert(offsetof(KXCodeGeneratorW, tl_) == 7 * word);
     static_assert(offsetof(KXCodeGeneratorW, entry_points_) == 9 * word);
-    static_assert(sizeof(KXCodeGeneratorW) == (9 + kx::generator::kEntryPointCount) * word);
-    static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 88, "the i386 layout");
+    static_assert(offsetof(KXCodeGeneratorW, selected_library_) ==
+                  (9 + kx::generator::kEntryPointCount) * word);
+    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::generator::kEntryPointCount) * word);
+    static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 92, "the i386 layout");
 };
 
 namespace {
@@ -65,6 +67,7 @@ KXCodeGeneratorW::~KXCodeGeneratorW() {
     tl_.unload();
     selected_module_ = nullptr;
     selected_generator_ = 0;
+    selected_library_ = nullptr;
 }
 
 const GeneratorLibrary& KXCodeGeneratorW::library_for(std::uint32_t cpu_type) const noexcept {
@@ -76,7 +79,7 @@ const GeneratorLibrary& KXCodeGeneratorW::library_for(std::uint32_t cpu_type) co
 bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
                                           std::uint32_t cpu_type) const noexcept {
     const std::uint32_t last = last_opened_cpu_type_;
-    return chosen.module() == selected_module_ && last != 0 &&
+    return &chosen == selected_library_ && last != 0 &&
            bits_8_to_15(last) == bits_8_to_15(cpu_type) &&
            is_1041_type(last) == is_1041_type(cpu_type) && is_tl_type(last) == is_tl_type(cpu_type);
 }
@@ -95,6 +98,7 @@ std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* 
                                      std::uint32_t count) {
     const GeneratorLibrary& chosen = library_for(cpu_type);
     if (!keeps_entry_points(chosen, cpu_type)) entry_points_.fill(nullptr);
+    selected_library_ = &chosen;
     selected_module_ = chosen.module();
     selected_generator_ = chosen.generator();
     const std::uint32_t result = call<EntryPoint::Open>(cpu_type, items, count);
