@@ -13,6 +13,7 @@
 #include "kxdevcode.h"
 #include "series/canonical_type_text.hpp"
 #include "series/communication_cpu_va.hpp"
+#include "series/generator_failure.hpp"
 #include "series/text_preprocessing.hpp"
 
 using kx::series::CheckConversion;
@@ -124,8 +125,9 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
     query.DeviceCode = device_code;
     std::int16_t kind = 0;  // not looked at
     std::int16_t detail = 0;
-    if (GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail) != KXCPU_OK) {
-        return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer = GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
     const std::uint32_t radix = radix_of_detail(detail);
     if (radix == 0) return KXCPU_BAD_DEVICE;

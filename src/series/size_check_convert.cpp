@@ -4,6 +4,7 @@
 // so its digits and TAB reach the code generator library, which rejects them.
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
+#include "series/generator_failure.hpp"
 #include "series/text_preprocessing.hpp"
 
 namespace {
@@ -43,12 +44,18 @@ std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, 
         {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
     if (prepared != KXCPU_OK) return prepared;
 
+    using kx::series::generator_failure;
     DevCode code{};
-    if (GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, &code) != KXCPU_OK) {
-        return KXCPU_BAD_NUMBER;
+    if (const std::uint32_t answer =
+            GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, &code);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_NUMBER);
     }
     std::uint32_t flag = 0;
-    if (GeneratorBridge->CheckDeviceKind(&code, &flag) != KXCPU_OK || flag == 0) return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code, &flag); answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
+    }
+    if (flag == 0) return KXCPU_BAD_DEVICE;
     if (record != nullptr) *record = size_check_record(code);
     return KXCPU_OK;
 }

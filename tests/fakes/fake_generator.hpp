@@ -1,10 +1,11 @@
 // fakegen: scriptable fake code generator libraries for tests.
 //
 // Six libraries are built from one source into <build>/tests/fakes/CodeGenerator/
-// (see fakegen::Library). They answer as the test scripts them and log every
-// call; the scripts and the log live in libfakegen_control.so, which the test
-// links (target kx::fakegen), so they work however the library was loaded:
-// by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
+// (see fakegen::Library), and 13 more that each lack one entry point of the
+// main fake (file_name_without). They answer as the test scripts them and log
+// every call; the scripts and the log live in libfakegen_control.so, which the
+// test links (target kx::fakegen), so they work however the library was
+// loaded: by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
 //
 //   fakegen::reset();                          // forget scripts and log (each test)
 //   fakegen::use_registry();                   // registry -> main, PKT and TL fakes
@@ -71,6 +72,10 @@ const char* file_name(Library library);
 std::string directory();
 // directory() + "/CodeGenerator/" + file_name(library).
 std::string path(Library library);
+// "libfakegen_main_without_ReadEDeviceRange.so" and so on: the main fake
+// (scripted and logged as Library::Main) less that one entry point, for any
+// of the 13 that the bridge caches.
+std::string file_name_without(std::string_view entry);
 
 // One logged call. Fields an entry point does not have stay at their zero.
 struct Call {
