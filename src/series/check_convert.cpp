@@ -104,8 +104,10 @@ bool answers_with_first_character(std::uint8_t device_code) noexcept {
 std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
                                                  DeviceCheckConvertRequest* request) noexcept {
     if (request == nullptr) return KXCPU_BAD_DEVICE;
+    const std::optional<std::u16string_view> designation = designation_of(request->Text);
+    if (!designation) return KXCPU_BAD_DEVICE;
+    const std::u16string_view text = *designation;
     const CheckForm& form = form_of(conversion, request->DetailFlag);
-    const std::u16string_view text = text_of(request->Text);
     const PointCountSplitResult split = split_point_count(text);
 
     // Convert the split text; a conversion that splits a second number

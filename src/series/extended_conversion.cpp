@@ -7,6 +7,7 @@
 // allocates: the designation lives in the generator's text buffer.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
@@ -195,7 +196,9 @@ std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, ExtendedConversion co
                                 const kx_wstr* text, void* record, std::int32_t* count,
                                 std::uint32_t* access_size, std::uint32_t* address_word) noexcept {
     if (text == nullptr) return KXCPU_BAD_DEVICE;
-    return cpu.ConvertExtended(conversion, text_of(*text), record, count, access_size,
+    const std::optional<std::u16string_view> designation = designation_of(*text);
+    if (!designation) return KXCPU_BAD_DEVICE;
+    return cpu.ConvertExtended(conversion, *designation, record, count, access_size,
                                address_word);
 }
 

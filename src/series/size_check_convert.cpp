@@ -2,6 +2,9 @@
 // ChangeTextToDevcode and CheckDeviceKind, without range or point checks.
 // The text goes on as the host wrote it: a number prefix is not split off,
 // so its digits and TAB reach the code generator library, which rejects them.
+#include <optional>
+#include <string_view>
+
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
 #include "series/generator_failure.hpp"
@@ -37,11 +40,13 @@ DevCode size_check_record(DevCode code) {
 
 // A null text reads as empty.
 std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, DevCode* record) noexcept {
+    const std::optional<std::u16string_view> designation =
+        kx::series::designation_of(text != nullptr ? *text : nullptr);
+    if (!designation) return KXCPU_BAD_DEVICE;
     std::int32_t count = 0;
     kx::series::GeneratorText units;
     const std::uint32_t prepared = kx::series::prepare_generator_text(
-        kx::series::text_of(text != nullptr ? *text : nullptr),
-        {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
+        *designation, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
     if (prepared != KXCPU_OK) return prepared;
 
     using kx::series::generator_failure;
