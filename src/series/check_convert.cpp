@@ -135,6 +135,11 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
     if (radix == 0) return KXCPU_BAD_DEVICE;
     request->Radix = radix;
 
+    // Kept as the operation is defined, though it cannot fire: the kind
+    // conversions that run with this rule give access size 1 only for a
+    // DeviceNumber that is a multiple of 16, and every address word keeps
+    // DeviceNumber's low four bits. No test reaches it; dropping it would
+    // change nothing a host sees.
     if (form.bit_device_on_word_boundary && request->AccessSize == 1 &&
         (request->AddressWord & 0xFu) != 0) {
         return KXCPU_BAD_NUMBER;
