@@ -1,7 +1,6 @@
 #include "generator/code_generator_w.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -10,7 +9,6 @@
 #include "kxcpu_plc_va.h"
 
 using kx::generator::GeneratorLibrary;
-using kx::generator::ValueRead;
 
 struct KXCodeGeneratorW::Layout {
     static constexpr std::size_t word = sizeof(std::uintptr_t);
@@ -37,15 +35,10 @@ constexpr std::uint32_t bits_8_to_15(std::uint32_t type) { return (type >> 8) & 
 // One discovery block: InstallPath, then the library's name, then the load.
 // false when a registry read failed, which ends discovery; a library that
 // does not load does not.
-bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind, ValueRead how) {
-    const std::optional<std::u16string> install_path =
-        read_machine_value(kCurrentVersionKey.data(), kInstallPathValue.data(), how);
-    if (!install_path) return false;
-    const std::optional<std::u16string> name =
-        read_machine_value(generator_key(kind).key.data(), kGeneratorNameValue.data(), how);
-    if (!name) return false;
-    const std::u16string path = *install_path + std::u16string(kLibraryFolder) + *name;
-    library.load(path.c_str());
+bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind) {
+    const LibraryLocation location = locate_library(kind);
+    if (!location.found()) return false;
+    library.load(location.path().c_str());
     return true;
 }
 
@@ -54,9 +47,9 @@ bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind, ValueRead
 KXCodeGeneratorW::KXCodeGeneratorW() {
     // A throw from here on leaves through the members' destructors, which
     // delete the generator objects made so far and unload their libraries.
-    if (!load_from_registry(main_, GeneratorKind::Main, ValueRead::FixedBuffer)) return;
-    if (!load_from_registry(pkt_, GeneratorKind::Pkt, ValueRead::FixedBuffer)) return;
-    load_from_registry(tl_, GeneratorKind::Tl, ValueRead::SizedBuffer);
+    if (!load_from_registry(main_, GeneratorKind::Main)) return;
+    if (!load_from_registry(pkt_, GeneratorKind::Pkt)) return;
+    load_from_registry(tl_, GeneratorKind::Tl);
 }
 
 KXCodeGeneratorW::~KXCodeGeneratorW() {

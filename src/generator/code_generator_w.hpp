@@ -82,7 +82,8 @@ private:
     std::uint32_t last_opened_cpu_type_ = 0;
     GeneratorLibrary tl_;
     std::array<void*, kx::generator::kEntryPointCount> entry_points_{};
-    const GeneratorLibrary* selected_library_ = nullptr; // which of main_, pkt_, tl_; none until Open
+    // Which of main_, pkt_ and tl_ the last Open chose; none before.
+    const GeneratorLibrary* selected_library_ = nullptr;
 };
 
 #endif  // KX_GENERATOR_CODE_GENERATOR_W_HPP

@@ -127,7 +127,8 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
     query.DeviceCode = device_code;
     std::int16_t kind = 0;  // not looked at
     std::int16_t detail = 0;
-    if (const std::uint32_t answer = GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail);
+    if (const std::uint32_t answer =
+            GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }

@@ -57,7 +57,8 @@ std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, 
         return generator_failure(answer, KXCPU_BAD_NUMBER);
     }
     std::uint32_t flag = 0;
-    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code, &flag); answer != KXCPU_OK) {
+    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code, &flag);
+        answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
     if (flag == 0) return KXCPU_BAD_DEVICE;

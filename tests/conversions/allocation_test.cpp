@@ -14,6 +14,7 @@
 #include "series/communication_cpu_va.hpp"
 #include "support/cpu_types.hpp"
 #include "support/device_records.hpp"
+#include "support/short_install_path.hpp"
 
 namespace {
 
@@ -86,7 +87,11 @@ std::size_t allocations_of(F f) {
 }
 
 std::string registry_text() {
-    const std::string install = std::string(KX_QUIET_GENERATOR_DIR) + "\\\\";
+    std::string install;  // escaped for the .reg text
+    for (const char c : kx::test::short_install_path(KX_QUIET_GENERATOR_DIR)) {
+        if (c == '\\') install += '\\';
+        install += c;
+    }
     return "Windows Registry Editor Version 5.00\n\n"
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
            "\"InstallPath\"=\"" + install + "\"\n\n"

@@ -5,6 +5,7 @@
 
 #include "fake_generator.hpp"
 #include "kxplatform.h"
+#include "support/short_install_path.hpp"
 
 namespace fakegen {
 namespace {
@@ -31,6 +32,8 @@ void add_generator_key(std::string& text, const char* key, const GeneratorKey& g
 }
 
 }  // namespace
+
+std::string install_path() { return kx::test::short_install_path(directory()); }
 
 std::string registry_text(const Registry& registry) {
     std::string text = "Windows Registry Editor Version 5.00\n";

@@ -268,7 +268,8 @@ TEST_F(DeviceCheckTable, TheObjectsOwnTableCanBeAppliedAgain) {
 
     // A counted block set as the table, then made into the device check table.
     const HostBlock counted = HostBlock::counted(items);
-    ops().ParameterBlockSet(cpu(), counted.data(), static_cast<std::uint32_t>(counted.size()), 0, 0);
+    const auto counted_size = static_cast<std::uint32_t>(counted.size());
+    ops().ParameterBlockSet(cpu(), counted.data(), counted_size, 0, 0);
     fakegen::clear_log();
     DeviceCheckTableMake2(cpu(), own_table(), kx::test::kMainCpuType);
     EXPECT_EQ(kxtest::delivered_table(cpu()), kxtest::table_of(items, selected));
