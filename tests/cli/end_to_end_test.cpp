@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "kxcpu_process.hpp"
+#include "support/reg_string.hpp"
 #include "support/short_install_path.hpp"
 
 namespace kxcli::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using kx::test::reg_string;
 using nlohmann::json;
 
 const std::string kSample = std::string(KXCPU_TEST_SAMPLES) + "/devices.txt";
@@ -248,16 +250,6 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
     EXPECT_EQ(run_kxcpu({"radix", "--registry", missing_file.path(), "12"}).exit_status, 0);
 }
 
-// A .reg string: quoted, backslashes and quotes escaped.
-std::string reg_text(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // A registry naming the reference generator under every key: InstallPath as
 // .reg data, the main and TL names as given.
 std::string registry_naming(const std::string& install_path_data, const std::string& main_name,
@@ -265,9 +257,9 @@ std::string registry_naming(const std::string& install_path_data, const std::str
     const std::string key = "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\";
     const std::string name = "]\n\"CodeGeneratorName\"=";
     return "Windows Registry Editor Version 5.00\n" + key + "CurrentVersion]\n\"InstallPath\"=" +
-           install_path_data + "\n" + key + "CodeGeneratorW" + name + reg_text(main_name) + "\n" +
+           install_path_data + "\n" + key + "CodeGeneratorW" + name + reg_string(main_name) + "\n" +
            key + "CodeGeneratorWPKT" + name + "\"libkxcodegen.so\"\n" + key + "CodeGeneratorWTL" +
-           name + reg_text(tl_name) + "\n";
+           name + reg_string(tl_name) + "\n";
 }
 
 // The registry is read as the plug-in reads it: InstallPath and the main and
@@ -286,7 +278,7 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     // An InstallPath that names the real folder in more than 127 characters.
     std::string deep = library_folder.string() + "/";
     while (deep.size() < 140) deep += "./";
-    const TemporaryFile long_install(registry_naming(reg_text(deep + "\\"), generator, generator));
+    const TemporaryFile long_install(registry_naming(reg_string(deep + "\\"), generator, generator));
     const ProcessResult info = run_kxcpu({"info", "--registry", long_install.path()});
     EXPECT_EQ(info.exit_status, 2);
     EXPECT_THAT(info.out, HasSubstr(kTooLong));
@@ -295,7 +287,7 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     EXPECT_EQ(convert.exit_status, 2);
     EXPECT_THAT(convert.err, HasSubstr(kTooLong));
 
-    const TemporaryFile long_names(registry_naming(reg_text(short_path), padded(128), padded(300)));
+    const TemporaryFile long_names(registry_naming(reg_string(short_path), padded(128), padded(300)));
     const ProcessResult main = run_kxcpu({"info", "--registry", long_names.path()});
     EXPECT_EQ(main.exit_status, 2);
     EXPECT_THAT(main.err, HasSubstr(kTooLong));
@@ -303,7 +295,7 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     const ProcessResult tl =
         run_kxcpu({"convert", "--registry", long_names.path(), "--cpu-type", "0x1010", "D1"});
     EXPECT_EQ(tl.exit_status, 2) << "discovery ended at the main name";
-    const TemporaryFile long_tl(registry_naming(reg_text(short_path), padded(127), padded(300)));
+    const TemporaryFile long_tl(registry_naming(reg_string(short_path), padded(127), padded(300)));
     const ProcessResult read =
         run_kxcpu({"convert", "--registry", long_tl.path(), "--cpu-type", "0x1010", "D1"});
     EXPECT_EQ(read.exit_status, 0) << read.err;

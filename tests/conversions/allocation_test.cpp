@@ -14,6 +14,7 @@
 #include "series/communication_cpu_va.hpp"
 #include "support/cpu_types.hpp"
 #include "support/device_records.hpp"
+#include "support/reg_string.hpp"
 #include "support/short_install_path.hpp"
 
 namespace {
@@ -87,14 +88,11 @@ std::size_t allocations_of(F f) {
 }
 
 std::string registry_text() {
-    std::string install;  // escaped for the .reg text
-    for (const char c : kx::test::short_install_path(KX_QUIET_GENERATOR_DIR)) {
-        if (c == '\\') install += '\\';
-        install += c;
-    }
+    const std::string install =
+        kx::test::reg_string(kx::test::short_install_path(KX_QUIET_GENERATOR_DIR));
     return "Windows Registry Editor Version 5.00\n\n"
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
-           "\"InstallPath\"=\"" + install + "\"\n\n"
+           "\"InstallPath\"=" + install + "\n\n"
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
            "\"CodeGeneratorName\"=\"libquietgen.so\"\n";
 }
