@@ -4,6 +4,9 @@
 
 set(KX_REGISTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/kxcpu.reg.in")
 
+# The longest InstallPath the plug-in reads: 127 characters and the NUL.
+set(KX_INSTALL_PATH_LIMIT 127)
+
 # kx_windows_path(<out var> <path>): the path as a Windows program names it.
 # An absolute POSIX path (a cross build run under Wine) is on drive Z:, which
 # Wine maps to /.
@@ -18,18 +21,32 @@ endfunction()
 # kx_write_registry_file(<file> <library directory> <generator file name> [WINDOWS])
 # InstallPath is the library directory followed by a backslash, since the
 # plug-in appends "CodeGenerator\<name>" to it; with WINDOWS the directory is
-# written as a Windows path.
+# written as a Windows path. A longer InstallPath than the plug-in reads makes
+# every host find no code generator library, with nothing but 0x1802001 to
+# show for it, so it is warned about here. (Its length is counted in bytes:
+# exact for an ASCII path, too much for others.)
 function(kx_write_registry_file file library_dir generator_name)
   cmake_parse_arguments(ARG "WINDOWS" "" "" ${ARGN})
   if(ARG_WINDOWS)
     kx_windows_path(install_path "${library_dir}")
     string(REGEX REPLACE "\\\\$" "" install_path "${install_path}")
+    string(APPEND install_path "\\")
   else()
-    set(install_path "${library_dir}/")
+    set(install_path "${library_dir}/\\")
+  endif()
+  string(LENGTH "${install_path}" length)
+  if(length GREATER KX_INSTALL_PATH_LIMIT)
+    message(WARNING
+      "${file}: its InstallPath ${install_path} has ${length} characters, but the plug-in reads "
+      "at most ${KX_INSTALL_PATH_LIMIT}: with this registry no host finds the code generator "
+      "library (kxcpu says so and stops). Configure the build in a directory with a shorter path "
+      "(cmake -B <shorter directory>) or install under a shorter prefix; or give hosts a .reg "
+      "file of your own whose InstallPath is a shorter path to ${library_dir} (a symbolic link "
+      "will do), with KX_REGISTRY or kxcpu --registry.")
   endif()
   string(REPLACE "\\" "\\\\" escaped "${install_path}")
   string(REPLACE "\"" "\\\"" escaped "${escaped}")
-  set(KX_REG_INSTALL_PATH "${escaped}\\\\")
+  set(KX_REG_INSTALL_PATH "${escaped}")
   set(KX_REG_GENERATOR_NAME "${generator_name}")
   configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
 endfunction()

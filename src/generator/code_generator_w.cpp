@@ -1,7 +1,6 @@
 #include "generator/code_generator_w.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -10,7 +9,6 @@
 #include "kxcpu_plc_va.h"
 
 using kx::generator::GeneratorLibrary;
-using kx::generator::ValueRead;
 
 struct KXCodeGeneratorW::Layout {
     static constexpr std::size_t word = sizeof(std::uintptr_t);
@@ -22,8 +20,10 @@ struct KXCodeGeneratorW::Layout {
     static_assert(offsetof(KXCodeGeneratorW, last_opened_cpu_type_) == 6 * word);
     static_assert(offsetof(KXCodeGeneratorW, tl_) == 7 * word);
     static_assert(offsetof(KXCodeGeneratorW, entry_points_) == 9 * word);
-    static_assert(sizeof(KXCodeGeneratorW) == (9 + kx::generator::kEntryPointCount) * word);
-    static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 88, "the i386 layout");
+    static_assert(offsetof(KXCodeGeneratorW, selected_library_) ==
+                  (9 + kx::generator::kEntryPointCount) * word);
+    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::generator::kEntryPointCount) * word);
+    static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 92, "the i386 layout");
 };
 
 namespace {
@@ -35,15 +35,10 @@ constexpr std::uint32_t bits_8_to_15(std::uint32_t type) { return (type >> 8) & 
 // One discovery block: InstallPath, then the library's name, then the load.
 // false when a registry read failed, which ends discovery; a library that
 // does not load does not.
-bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind, ValueRead how) {
-    const std::optional<std::u16string> install_path =
-        read_machine_value(kCurrentVersionKey.data(), kInstallPathValue.data(), how);
-    if (!install_path) return false;
-    const std::optional<std::u16string> name =
-        read_machine_value(generator_key(kind).key.data(), kGeneratorNameValue.data(), how);
-    if (!name) return false;
-    const std::u16string path = *install_path + std::u16string(kLibraryFolder) + *name;
-    library.load(path.c_str());
+bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind) {
+    const LibraryLocation location = locate_library(kind);
+    if (!location.found()) return false;
+    library.load(location.path().c_str());
     return true;
 }
 
@@ -52,9 +47,9 @@ bool load_from_registry(GeneratorLibrary& library, GeneratorKind kind, ValueRead
 KXCodeGeneratorW::KXCodeGeneratorW() {
     // A throw from here on leaves through the members' destructors, which
     // delete the generator objects made so far and unload their libraries.
-    if (!load_from_registry(main_, GeneratorKind::Main, ValueRead::FixedBuffer)) return;
-    if (!load_from_registry(pkt_, GeneratorKind::Pkt, ValueRead::FixedBuffer)) return;
-    load_from_registry(tl_, GeneratorKind::Tl, ValueRead::SizedBuffer);
+    if (!load_from_registry(main_, GeneratorKind::Main)) return;
+    if (!load_from_registry(pkt_, GeneratorKind::Pkt)) return;
+    load_from_registry(tl_, GeneratorKind::Tl);
 }
 
 KXCodeGeneratorW::~KXCodeGeneratorW() {
@@ -65,6 +60,7 @@ KXCodeGeneratorW::~KXCodeGeneratorW() {
     tl_.unload();
     selected_module_ = nullptr;
     selected_generator_ = 0;
+    selected_library_ = nullptr;
 }
 
 const GeneratorLibrary& KXCodeGeneratorW::library_for(std::uint32_t cpu_type) const noexcept {
@@ -76,7 +72,7 @@ const GeneratorLibrary& KXCodeGeneratorW::library_for(std::uint32_t cpu_type) co
 bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
                                           std::uint32_t cpu_type) const noexcept {
     const std::uint32_t last = last_opened_cpu_type_;
-    return chosen.module() == selected_module_ && last != 0 &&
+    return &chosen == selected_library_ && last != 0 &&
            bits_8_to_15(last) == bits_8_to_15(cpu_type) &&
            is_1041_type(last) == is_1041_type(cpu_type) && is_tl_type(last) == is_tl_type(cpu_type);
 }
@@ -95,6 +91,7 @@ std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* 
                                      std::uint32_t count) {
     const GeneratorLibrary& chosen = library_for(cpu_type);
     if (!keeps_entry_points(chosen, cpu_type)) entry_points_.fill(nullptr);
+    selected_library_ = &chosen;
     selected_module_ = chosen.module();
     selected_generator_ = chosen.generator();
     const std::uint32_t result = call<EntryPoint::Open>(cpu_type, items, count);

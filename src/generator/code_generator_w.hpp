@@ -27,13 +27,14 @@
 //   the next call, since only found addresses are cached. A failing Open of
 //   that kind leaves the last opened CPU type as it was.
 //
-// "The library selected before" is compared by module: the loader gives one
-// module per file, so two keys naming the same file count as one library,
-// whose cached addresses stay valid for both.
+// "The library selected before" is which of the three was chosen, not its
+// module: the loader gives one module per file, so keys that name the same
+// file would otherwise count as one library, and a switch between them would
+// keep the cache (and skip the new library's Open lookup).
 //
 // A bridge is used by one thread at a time; two bridges share nothing but the
 // loaded modules, which the loader counts. Standard-layout, laid out as nine
-// machine words and the cache of 13 entry point addresses.
+// machine words, the cache of 13 entry point addresses and the selection.
 class KXCodeGeneratorW {
 public:
     KXCodeGeneratorW();  // discovery; throws only std::bad_alloc
@@ -81,6 +82,8 @@ private:
     std::uint32_t last_opened_cpu_type_ = 0;
     GeneratorLibrary tl_;
     std::array<void*, kx::generator::kEntryPointCount> entry_points_{};
+    // Which of main_, pkt_ and tl_ the last Open chose; none before.
+    const GeneratorLibrary* selected_library_ = nullptr;
 };
 
 #endif  // KX_GENERATOR_CODE_GENERATOR_W_HPP

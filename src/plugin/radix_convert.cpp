@@ -5,6 +5,7 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "plugin/communication_cpu.hpp"
+#include "plugin/host_text.hpp"
 
 namespace kx::plugin {
 namespace {
@@ -57,7 +58,7 @@ std::uint32_t radix_convert_text(std::u16string_view text, std::int32_t radix,
 
 std::uint32_t KX_SLOTCALL radix_convert(void*, kx_wstr text, std::int32_t radix, std::int32_t* number) noexcept {
     const WString owned = WString::adopt(text);
-    return radix_convert_text(owned.view(), radix, number);
+    return radix_convert_text(host_text(owned.get()), radix, number);
 }
 
 }  // namespace kx::plugin

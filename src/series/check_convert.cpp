@@ -13,6 +13,7 @@
 #include "kxdevcode.h"
 #include "series/canonical_type_text.hpp"
 #include "series/communication_cpu_va.hpp"
+#include "series/generator_failure.hpp"
 #include "series/text_preprocessing.hpp"
 
 using kx::series::CheckConversion;
@@ -103,8 +104,10 @@ bool answers_with_first_character(std::uint8_t device_code) noexcept {
 std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
                                                  DeviceCheckConvertRequest* request) noexcept {
     if (request == nullptr) return KXCPU_BAD_DEVICE;
+    const std::optional<std::u16string_view> designation = designation_of(request->Text);
+    if (!designation) return KXCPU_BAD_DEVICE;
+    const std::u16string_view text = *designation;
     const CheckForm& form = form_of(conversion, request->DetailFlag);
-    const std::u16string_view text = text_of(request->Text);
     const PointCountSplitResult split = split_point_count(text);
 
     // Convert the split text; a conversion that splits a second number
@@ -124,13 +127,20 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
     query.DeviceCode = device_code;
     std::int16_t kind = 0;  // not looked at
     std::int16_t detail = 0;
-    if (GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail) != KXCPU_OK) {
-        return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer =
+            GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
     const std::uint32_t radix = radix_of_detail(detail);
     if (radix == 0) return KXCPU_BAD_DEVICE;
     request->Radix = radix;
 
+    // Kept as the operation is defined, though it cannot fire: the kind
+    // conversions that run with this rule give access size 1 only for a
+    // DeviceNumber that is a multiple of 16, and every address word keeps
+    // DeviceNumber's low four bits. No test reaches it; dropping it would
+    // change nothing a host sees.
     if (form.bit_device_on_word_boundary && request->AccessSize == 1 &&
         (request->AddressWord & 0xFu) != 0) {
         return KXCPU_BAD_NUMBER;

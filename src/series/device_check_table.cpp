@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
@@ -19,6 +20,8 @@ using kx::series::for_each_device_item;
 // The list that DeviceItemExtract hands out: task memory, as a host that
 // calls operation 21 frees it.
 using DeviceItemList = kx::TaskPtr<const void*[]>;
+
+using TablePtr = kx::OwnedPtr<std::uint8_t[]>;
 
 constexpr std::uint8_t kEndMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
@@ -65,8 +68,11 @@ void KXCommunicationCPUVA::DeviceCheckTableMake2(const void* parameter_block,
         items = static_cast<const std::uint8_t*>(parameter_block) + 4;
     }
 
+    // The block may be the table itself (a host re-applying the address of
+    // DevicePointTableAddressGet): the old table stays alive until Open has
+    // read the items that point into it.
+    const TablePtr old_table = std::move(DeviceCheckTable);
     DeviceCheckTableSize = 0;
-    DeviceCheckTable.reset();
 
     // The table holds what the walk selects and the end marker; sizing it by
     // the walk, not by the word count the host states, keeps a large stated
@@ -102,8 +108,10 @@ void KXCommunicationCPUVA::DeviceCheckTableMake2(const void* parameter_block,
 void KXCommunicationCPUVA::ParameterBlockSet(const void* block, std::uint32_t size, std::uintptr_t,
                                              std::uintptr_t) noexcept {
     if (block == nullptr) size = 0;  // no items: an empty table and an empty item list
+    // The block may be the table itself: it is copied, walked and handed on
+    // before the old table goes.
+    const TablePtr old_table = std::move(DeviceCheckTable);
     DeviceCheckTableSize = size;
-    DeviceCheckTable.reset();
     DeviceCheckTable.reset(allocate_table(size));
     if (!DeviceCheckTable) {
         DeviceCheckTableSize = 0;

@@ -7,11 +7,13 @@
 // allocates: the designation lives in the generator's text buffer.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
 #include "series/extended_conversion_policy.hpp"
+#include "series/generator_failure.hpp"
 #include "series/point_count_check.hpp"
 #include "series/text_preprocessing.hpp"
 
@@ -38,11 +40,17 @@ std::uint32_t joined_number(const EDevCode& record) noexcept {
     return (static_cast<std::uint32_t>(record.ExtNumber) << 16) + record.DeviceNumber;
 }
 
-bool in_range(KXCodeGeneratorW& generator, const EDevCode& record, bool file_register,
-              std::int32_t point_limit) noexcept {
-    if (file_register) return joined_number(record) < static_cast<std::uint32_t>(point_limit);
+// 0, or the code of a number outside the device's range.
+std::uint32_t check_range(KXCodeGeneratorW& generator, const EDevCode& record, bool file_register,
+                          std::int32_t point_limit) noexcept {
+    if (file_register) {
+        return joined_number(record) < static_cast<std::uint32_t>(point_limit) ? KXCPU_OK
+                                                                               : KXCPU_BAD_NUMBER;
+    }
     std::uint16_t outside = 0;
-    return generator.CheckEDeviceRange(&record, &outside) == KXCPU_OK && outside != 1;
+    const std::uint32_t answer = generator.CheckEDeviceRange(&record, &outside);
+    if (answer != KXCPU_OK) return generator_failure(answer, KXCPU_BAD_NUMBER);
+    return outside == 1 ? KXCPU_BAD_NUMBER : KXCPU_OK;
 }
 
 // The address word; the text tests see the caller's text with its prefix.
@@ -59,7 +67,8 @@ std::uint32_t address_word_of(std::u16string_view caller_text, const EDevCode& r
     return number;
 }
 
-// 0, or 0x1802005 with *count cut to the points that fit.
+// 0, or 0x1802005 with *count cut to the points that fit (0x4000005 when the
+// library lacks ReadEDeviceRange).
 std::uint32_t check_point_count(KXCodeGeneratorW& generator, const ExtendedConversionPolicy& policy,
                                 const EDevCode& record, std::uint32_t access_size,
                                 bool file_register, std::int32_t point_limit,
@@ -69,8 +78,11 @@ std::uint32_t check_point_count(KXCodeGeneratorW& generator, const ExtendedConve
     std::int64_t extension = 0;
     if (file_register) {
         bound = point_limit;
-    } else if (generator.ReadEDeviceRange(&record, &bound, &extension) == KXCPU_NO_RANGE) {
-        return KXCPU_OK;  // any other answer counts as a range
+    } else {
+        const std::uint32_t answer = generator.ReadEDeviceRange(&record, &bound, &extension);
+        if (answer == KXCPU_NO_RANGE) return KXCPU_OK;
+        // A missing entry point gave no answer; any other counts as a range.
+        if (answer == KXCPU_NO_ENTRY_POINT) return answer;
     }
     const auto rule = point_count_rule_of(policy, access_size, record.DeviceCode);
     const auto cut = cut_point_count(rule, *count, address_word, bound, extension);
@@ -136,14 +148,19 @@ std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversio
 
     KXCodeGeneratorW& generator = *GeneratorBridge;
     EDevCode work{};
-    if (generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, &work) != KXCPU_OK) {
-        return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer =
+            generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, &work);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
     if (policy.screens && !passes_screening(work)) return KXCPU_BAD_DEVICE;
 
     // Kind and access size.
     std::int16_t kind = 0;
-    if (query_kind(generator, policy.kind_query, work, &kind) != KXCPU_OK) return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer = query_kind(generator, policy.kind_query, work, &kind);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
+    }
     const std::uint32_t size = access_size_of(policy.kind_query, kind, work.DeviceCode);
     if (size == 0) return KXCPU_BAD_DEVICE;
     if (size == 1 && policy.bit_on_word_boundary && work.DeviceNumber % 16 != 0) {
@@ -152,8 +169,10 @@ std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversio
     write_if(access_size, size);
 
     const bool file_register = designation.starts_with(kFileRegister);
-    if (policy.checks_ranges && !in_range(generator, work, file_register, FileRegisterPointLimit)) {
-        return KXCPU_BAD_NUMBER;
+    if (policy.checks_ranges) {
+        const std::uint32_t in_range =
+            check_range(generator, work, file_register, FileRegisterPointLimit);
+        if (in_range != KXCPU_OK) return in_range;
     }
 
     const std::uint32_t address = address_word_of(text, work);
@@ -177,7 +196,9 @@ std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, ExtendedConversion co
                                 const kx_wstr* text, void* record, std::int32_t* count,
                                 std::uint32_t* access_size, std::uint32_t* address_word) noexcept {
     if (text == nullptr) return KXCPU_BAD_DEVICE;
-    return cpu.ConvertExtended(conversion, text_of(*text), record, count, access_size,
+    const std::optional<std::u16string_view> designation = designation_of(*text);
+    if (!designation) return KXCPU_BAD_DEVICE;
+    return cpu.ConvertExtended(conversion, *designation, record, count, access_size,
                                address_word);
 }
 

@@ -2,8 +2,12 @@
 // ChangeTextToDevcode and CheckDeviceKind, without range or point checks.
 // The text goes on as the host wrote it: a number prefix is not split off,
 // so its digits and TAB reach the code generator library, which rejects them.
+#include <optional>
+#include <string_view>
+
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
+#include "series/generator_failure.hpp"
 #include "series/text_preprocessing.hpp"
 
 namespace {
@@ -36,19 +40,28 @@ DevCode size_check_record(DevCode code) {
 
 // A null text reads as empty.
 std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, DevCode* record) noexcept {
+    const std::optional<std::u16string_view> designation =
+        kx::series::designation_of(text != nullptr ? *text : nullptr);
+    if (!designation) return KXCPU_BAD_DEVICE;
     std::int32_t count = 0;
     kx::series::GeneratorText units;
     const std::uint32_t prepared = kx::series::prepare_generator_text(
-        kx::series::text_of(text != nullptr ? *text : nullptr),
-        {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
+        *designation, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
     if (prepared != KXCPU_OK) return prepared;
 
+    using kx::series::generator_failure;
     DevCode code{};
-    if (GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, &code) != KXCPU_OK) {
-        return KXCPU_BAD_NUMBER;
+    if (const std::uint32_t answer =
+            GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, &code);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_NUMBER);
     }
     std::uint32_t flag = 0;
-    if (GeneratorBridge->CheckDeviceKind(&code, &flag) != KXCPU_OK || flag == 0) return KXCPU_BAD_DEVICE;
+    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code, &flag);
+        answer != KXCPU_OK) {
+        return generator_failure(answer, KXCPU_BAD_DEVICE);
+    }
+    if (flag == 0) return KXCPU_BAD_DEVICE;
     if (record != nullptr) *record = size_check_record(code);
     return KXCPU_OK;
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kxcpu_plc_va.h"
+#include "plugin/host_text.hpp"
 #include "plugin/radix_convert.hpp"
 #include "series/communication_cpu_va.hpp"
 
@@ -63,9 +64,10 @@ bool cut_past(std::int32_t* count, std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-std::u16string_view text_of(kx_wstr s) noexcept {
-    const std::u16string_view text{kx_wstr_units(s), kx_wstr_length(s)};
-    return text.substr(0, text.find(u'\0'));
+std::optional<std::u16string_view> designation_of(kx_wstr s) noexcept {
+    const std::u16string_view text = plugin::host_text(s);
+    if (text.find(u'\0') != text.npos) return std::nullopt;
+    return text;
 }
 
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept {
@@ -141,8 +143,6 @@ std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimit
 
 }  // namespace kx::series
 
-using kx::series::text_of;
-
 // A null text reads as empty; a null prefix or rest is not written.
 std::uint32_t KXCommunicationCPUVA::PointCountSplit(const char16_t* text, std::int32_t* prefix,
                                                     kx_wstr* rest) noexcept {
@@ -159,8 +159,10 @@ std::uint32_t KXCommunicationCPUVA::PointCountSplit(const char16_t* text, std::i
 std::uint32_t KXCommunicationCPUVA::ExtendedFileRegisterConvert(kx_wstr* text,
                                                                 std::int32_t* count) noexcept {
     if (text == nullptr) return KXCPU_OK;
+    const std::optional<std::u16string_view> designation = kx::series::designation_of(*text);
+    if (!designation) return KXCPU_BAD_DEVICE;
     const kx::series::ExtendedFileRegister rewrite = kx::series::examine_extended_file_register(
-        text_of(*text), {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, count);
+        *designation, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, count);
     if (rewrite.result != KXCPU_OK || !rewrite.rewritten) return rewrite.result;
 
     // The suffix is the host's and may be of any length.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,8 +21,11 @@ namespace kx::series {
 // A number prefix or point count that is absent.
 inline constexpr std::int32_t kNone = -1;
 
-// The text of a host string, up to its first NUL.
-std::u16string_view text_of(kx_wstr s) noexcept;
+// The designation a host string holds, read whole (plugin::host_text);
+// nullopt when a NUL stands in it. The operations that read one refuse that
+// with 0x1802001 before anything reaches the code generator library, which
+// reads its text buffer only up to the first NUL.
+std::optional<std::u16string_view> designation_of(kx_wstr s) noexcept;
 
 struct PointCountSplitResult {
     std::int32_t prefix;       // kNone when the text holds no TAB

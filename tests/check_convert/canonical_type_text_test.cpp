@@ -121,6 +121,7 @@ const FirstCharacterCase kFirstCharacterCases[] = {
     {"A7", Op::Check, 0, u"7\tAB1", u"AB1", 0xA7, u"7"},
     {"EmptyText", Op::Check, 0, u"", u"", 0xA6, u""},
     {"SurrogatePairWhole", Op::Check, 0, u"\U0001F600B1", u"\U0001F600B1", 0xA6, u"\U0001F600"},
+    {"SurrogatePairAlone", Op::Check, 0, u"\U0001F600", u"\U0001F600", 0xA6, u"\U0001F600"},
     // Not these codes, or not the kind form: the canonical type text.
     {"A4", Op::Check, 0, u"7\tAB1", u"AB1", 0xA4, u"7\t"},
     {"A5", Op::CheckEX, 0, u"7\tAB1", u"AB1", 0xA5, u"7\t"},

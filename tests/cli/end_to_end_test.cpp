@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "kxcpu_process.hpp"
+#include "support/reg_string.hpp"
+#include "support/short_install_path.hpp"
 
 namespace kxcli::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using kx::test::reg_string;
 using nlohmann::json;
 
 const std::string kSample = std::string(KXCPU_TEST_SAMPLES) + "/devices.txt";
@@ -244,6 +248,64 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
 
     // RadixConvert needs no generator.
     EXPECT_EQ(run_kxcpu({"radix", "--registry", missing_file.path(), "12"}).exit_status, 0);
+}
+
+// A registry naming the reference generator under every key: InstallPath as
+// .reg data, the main and TL names as given.
+std::string registry_naming(const std::string& install_path_data, const std::string& main_name,
+                            const std::string& tl_name) {
+    const std::string key = "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\";
+    const std::string name = "]\n\"CodeGeneratorName\"=";
+    return "Windows Registry Editor Version 5.00\n" + key + "CurrentVersion]\n\"InstallPath\"=" +
+           install_path_data + "\n" + key + "CodeGeneratorW" + name + reg_string(main_name) + "\n" +
+           key + "CodeGeneratorWPKT" + name + "\"libkxcodegen.so\"\n" + key + "CodeGeneratorWTL" +
+           name + reg_string(tl_name) + "\n";
+}
+
+// The registry is read as the plug-in reads it: InstallPath and the main and
+// PKT names up to 127 characters, the TL name at any length.
+TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
+    const std::filesystem::path library_folder =
+        std::filesystem::path(KXCPU_TEST_GENERATOR).parent_path().parent_path();
+    const std::string short_path = kx::test::short_install_path(library_folder);
+    const std::string generator = "libkxcodegen.so";
+    // Names that still name the generator: the backslashes become slashes.
+    const auto padded = [&](std::size_t length) {
+        return std::string(length - generator.size(), '\\') + generator;
+    };
+    constexpr const char* kTooLong = "longer than the 127 characters the plug-in reads";
+
+    // An InstallPath that names the real folder in more than 127 characters.
+    std::string deep = library_folder.string() + "/";
+    while (deep.size() < 140) deep += "./";
+    const TemporaryFile long_install(registry_naming(reg_string(deep + "\\"), generator, generator));
+    const ProcessResult info = run_kxcpu({"info", "--registry", long_install.path()});
+    EXPECT_EQ(info.exit_status, 2);
+    EXPECT_THAT(info.out, HasSubstr(kTooLong));
+    EXPECT_THAT(info.err, HasSubstr("InstallPath"));
+    const ProcessResult convert = run_kxcpu({"convert", "--registry", long_install.path(), "D1"});
+    EXPECT_EQ(convert.exit_status, 2);
+    EXPECT_THAT(convert.err, HasSubstr(kTooLong));
+
+    const TemporaryFile long_names(registry_naming(reg_string(short_path), padded(128), padded(300)));
+    const ProcessResult main = run_kxcpu({"info", "--registry", long_names.path()});
+    EXPECT_EQ(main.exit_status, 2);
+    EXPECT_THAT(main.err, HasSubstr(kTooLong));
+    EXPECT_THAT(main.err, HasSubstr("CodeGeneratorW\""));
+    const ProcessResult tl =
+        run_kxcpu({"convert", "--registry", long_names.path(), "--cpu-type", "0x1010", "D1"});
+    EXPECT_EQ(tl.exit_status, 2) << "discovery ended at the main name";
+    const TemporaryFile long_tl(registry_naming(reg_string(short_path), padded(127), padded(300)));
+    const ProcessResult read =
+        run_kxcpu({"convert", "--registry", long_tl.path(), "--cpu-type", "0x1010", "D1"});
+    EXPECT_EQ(read.exit_status, 0) << read.err;
+
+    // A string value of an odd number of bytes ends without a NUL: read up to
+    // the bytes the registry wrote.
+    const TemporaryFile odd(registry_naming("hex(1):2f,00,74", generator, generator));
+    const ProcessResult odd_info = run_kxcpu({"info", "--json", "--registry", odd.path()});
+    EXPECT_EQ(odd_info.exit_status, 2);
+    EXPECT_THAT(odd_info.out, HasSubstr(R"({"item":"install_path","value":"/"})"));
 }
 
 // ---- Input --------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "series/communication_cpu_va.hpp"
 #include "support/cpu_types.hpp"
 #include "support/device_records.hpp"
+#include "support/reg_string.hpp"
+#include "support/short_install_path.hpp"
 
 namespace {
 
@@ -86,10 +88,11 @@ std::size_t allocations_of(F f) {
 }
 
 std::string registry_text() {
-    const std::string install = std::string(KX_QUIET_GENERATOR_DIR) + "\\\\";
+    const std::string install =
+        kx::test::reg_string(kx::test::short_install_path(KX_QUIET_GENERATOR_DIR));
     return "Windows Registry Editor Version 5.00\n\n"
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
-           "\"InstallPath\"=\"" + install + "\"\n\n"
+           "\"InstallPath\"=" + install + "\n\n"
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
            "\"CodeGeneratorName\"=\"libquietgen.so\"\n";
 }

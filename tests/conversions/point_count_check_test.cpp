@@ -43,6 +43,8 @@ const Case kCases[] = {
      std::nullopt},
     {"bit words: the cut counts words", PointCountRule::BitWords, 3, 32, 64, 0, 2},
     {"bit words: the cut rounds toward zero", PointCountRule::BitWords, 1, 40, 23, 0, -1},
+    // M7952 of 8192 points: 240 points are 15 words, not 16.
+    {"bit words: sixteen points to a word", PointCountRule::BitWords, 100, 7952, 8192, 0, 15},
     {"FD: end equal to four bounds fits", PointCountRule::FourPerNumber, 8, 10, 12, 0,
      std::nullopt},
     {"FD: the cut counts four to a number", PointCountRule::FourPerNumber, 9, 10, 12, 0, 8},

@@ -88,15 +88,27 @@ std::vector<Call> calls_where(Predicate keep) {
 
 const char* name(Library library) { return kNames[static_cast<std::size_t>(library)]; }
 
+namespace {
+
+// The file name of the fake built as fakegen_<identity>.
+std::string library_file(std::string_view identity) {
+    return "libfakegen_" + std::string(identity) + ".so";
+}
+
+}  // namespace
+
 const char* file_name(Library library) {
     static const std::array<std::string, kLibraryCount> names = [] {
         std::array<std::string, kLibraryCount> result;
-        for (std::size_t i = 0; i < kLibraryCount; ++i) {
-            result[i] = std::string("libfakegen_") + kNames[i] + ".so";
-        }
+        for (std::size_t i = 0; i < kLibraryCount; ++i) result[i] = library_file(kNames[i]);
         return result;
     }();
     return names[static_cast<std::size_t>(library)].c_str();
+}
+
+std::string file_name_without(std::string_view entry) {
+    detail::parse_entry(entry);  // a name that is no entry point throws
+    return library_file("main_without_" + std::string(entry));
 }
 
 std::string directory() { return FAKEGEN_DIRECTORY; }

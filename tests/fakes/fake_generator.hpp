@@ -1,10 +1,11 @@
 // fakegen: scriptable fake code generator libraries for tests.
 //
 // Six libraries are built from one source into <build>/tests/fakes/CodeGenerator/
-// (see fakegen::Library). They answer as the test scripts them and log every
-// call; the scripts and the log live in libfakegen_control.so, which the test
-// links (target kx::fakegen), so they work however the library was loaded:
-// by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
+// (see fakegen::Library), and 13 more that each lack one entry point of the
+// main fake (file_name_without). They answer as the test scripts them and log
+// every call; the scripts and the log live in libfakegen_control.so, which the
+// test links (target kx::fakegen), so they work however the library was
+// loaded: by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
 //
 //   fakegen::reset();                          // forget scripts and log (each test)
 //   fakegen::use_registry();                   // registry -> main, PKT and TL fakes
@@ -38,9 +39,6 @@
 // come from the library itself, so they show when the loader really maps and
 // unmaps it. The records are packed: compare their fields as copies
 // (EXPECT_EQ(+record.DeviceNumber, 100u)), not by reference.
-//
-// The build directory's path must stay below 126 characters: the bridge
-// reads InstallPath into at most 127.
 #ifndef KX_TESTS_FAKES_FAKE_GENERATOR_HPP
 #define KX_TESTS_FAKES_FAKE_GENERATOR_HPP
 
@@ -66,11 +64,14 @@ inline constexpr Library kAllLibraries[kLibraryCount] = {
 const char* name(Library library);
 // "libfakegen_main.so" and so on.
 const char* file_name(Library library);
-// The folder that holds CodeGenerator/ with the fakes: the InstallPath to use
-// (with a backslash appended).
+// The folder that holds CodeGenerator/ with the fakes.
 std::string directory();
 // directory() + "/CodeGenerator/" + file_name(library).
 std::string path(Library library);
+// "libfakegen_main_without_ReadEDeviceRange.so" and so on: the main fake
+// (scripted and logged as Library::Main) less that one entry point, for any
+// of the 13 that the bridge caches.
+std::string file_name_without(std::string_view entry);
 
 // One logged call. Fields an entry point does not have stay at their zero.
 struct Call {
@@ -204,11 +205,16 @@ struct GeneratorKey {
     std::optional<std::string> data;
 };
 
+// The InstallPath that reaches the fakes: a short folder whose CodeGenerator/
+// is directory()'s, so that a deep build directory stays within the 127
+// characters the plug-in reads.
+std::string install_path();
+
 // What use_registry writes under HKEY_LOCAL_MACHINE\SOFTWARE\ZANDOVER\Quillon.
-// Defaults: InstallPath directory() + "\", the main, PKT and TL fakes.
+// Defaults: InstallPath install_path(), the main, PKT and TL fakes.
 struct Registry {
     bool current_version = true;             // the CurrentVersion key
-    std::optional<std::string> install_path = directory() + "\\";
+    std::optional<std::string> install_path = fakegen::install_path();
     GeneratorKey main{true, file_name(Library::Main), std::nullopt};  // CodeGeneratorW
     GeneratorKey pkt{true, file_name(Library::Pkt), std::nullopt};    // CodeGeneratorWPKT
     GeneratorKey tl{true, file_name(Library::Tl), std::nullopt};      // CodeGeneratorWTL

@@ -5,20 +5,13 @@
 
 #include "fake_generator.hpp"
 #include "kxplatform.h"
+#include "support/reg_string.hpp"
+#include "support/short_install_path.hpp"
 
 namespace fakegen {
 namespace {
 
 constexpr const char* kQuillon = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\";
-
-std::string quoted(const std::string& value) {
-    std::string text = "\"";
-    for (const char c : value) {
-        if (c == '\\' || c == '"') text += '\\';
-        text += c;
-    }
-    return text + '"';
-}
 
 void add_generator_key(std::string& text, const char* key, const GeneratorKey& generator) {
     if (!generator.present) return;
@@ -26,17 +19,21 @@ void add_generator_key(std::string& text, const char* key, const GeneratorKey& g
     if (generator.data) {
         text += "\"CodeGeneratorName\"=" + *generator.data + "\n";
     } else if (generator.name) {
-        text += "\"CodeGeneratorName\"=" + quoted(*generator.name) + "\n";
+        text += "\"CodeGeneratorName\"=" + kx::test::reg_string(*generator.name) + "\n";
     }
 }
 
 }  // namespace
 
+std::string install_path() { return kx::test::short_install_path(directory()); }
+
 std::string registry_text(const Registry& registry) {
     std::string text = "Windows Registry Editor Version 5.00\n";
     if (registry.current_version) {
         text += std::string("\n") + kQuillon + "CurrentVersion]\n";
-        if (registry.install_path) text += "\"InstallPath\"=" + quoted(*registry.install_path) + "\n";
+        if (registry.install_path) {
+            text += "\"InstallPath\"=" + kx::test::reg_string(*registry.install_path) + "\n";
+        }
     }
     add_generator_key(text, "CodeGeneratorW", registry.main);
     add_generator_key(text, "CodeGeneratorWPKT", registry.pkt);

@@ -1,10 +1,12 @@
 // Discovery: which libraries a new bridge loads for a given registry.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge_test_support.hpp"
+#include "generator/registry_value.hpp"
 
 namespace bridge_test {
 namespace {
@@ -118,6 +120,52 @@ TEST_P(Discovery, LoadsTheLibrariesTheRegistryReaches) {
 
 INSTANTIATE_TEST_SUITE_P(Registry, Discovery, ::testing::ValuesIn(kDiscoveryCases),
                          [](const auto& info) { return test_name(info.param.what); });
+
+// Why a block of discovery stops, as hosts that report on it learn it.
+TEST_F(BridgeTest, LocateLibrarySaysWhyABlockStops) {
+    using kx::generator::GeneratorKind;
+    using kx::generator::ValueProblem;
+    struct Case {
+        const char* what;
+        std::function<void(fakegen::Registry&)> change;
+        GeneratorKind kind;
+        ValueProblem install_path;
+        std::optional<ValueProblem> name;  // nullopt: not read
+    };
+    const auto lengthen = [](fakegen::Registry& r) { r.install_path->insert(0, 200, '/'); };
+    const Case cases[] = {
+        {"everything present", [](fakegen::Registry&) {}, GeneratorKind::Main, ValueProblem::None,
+         ValueProblem::None},
+        {"no CurrentVersion key", [](fakegen::Registry& r) { r.current_version = false; },
+         GeneratorKind::Main, ValueProblem::MissingKey, std::nullopt},
+        {"no InstallPath", [](fakegen::Registry& r) { r.install_path.reset(); },
+         GeneratorKind::Pkt, ValueProblem::MissingValue, std::nullopt},
+        {"a long InstallPath for main", lengthen, GeneratorKind::Main, ValueProblem::TooLong,
+         std::nullopt},
+        {"a long InstallPath for PKT", lengthen, GeneratorKind::Pkt, ValueProblem::TooLong,
+         std::nullopt},
+        {"a long InstallPath for TL", lengthen, GeneratorKind::Tl, ValueProblem::None,
+         ValueProblem::None},
+        {"no CodeGeneratorWPKT key", [](fakegen::Registry& r) { r.pkt.present = false; },
+         GeneratorKind::Pkt, ValueProblem::None, ValueProblem::MissingKey},
+        {"no main name", [](fakegen::Registry& r) { r.main.name.reset(); }, GeneratorKind::Main,
+         ValueProblem::None, ValueProblem::MissingValue},
+        {"a main name of 128 characters",
+         [](fakegen::Registry& r) { r.main.name = padded_name(Library::Main, 128); },
+         GeneratorKind::Main, ValueProblem::None, ValueProblem::TooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakegen::Registry registry;
+        c.change(registry);
+        fakegen::use_registry(registry);
+        const kx::generator::LibraryLocation location = kx::generator::locate_library(c.kind);
+        EXPECT_EQ(location.install_path.problem, c.install_path);
+        EXPECT_EQ(location.name ? std::optional(location.name->problem) : std::nullopt, c.name);
+        EXPECT_EQ(location.found(),
+                  c.install_path == ValueProblem::None && c.name == ValueProblem::None);
+    }
+}
 
 TEST_F(BridgeTest, WithoutTheMainKeyEveryCallAnswersNoGenerator) {
     fakegen::Registry registry;

@@ -64,7 +64,7 @@ struct OpenStep {
 struct CacheCase {
     const char* what;
     std::vector<OpenStep> steps;
-    bool tl_is_main_file;             // main and TL name the same file: one module
+    std::optional<Library> shares_main_file; // this library's key names the main file: one module
     std::size_t open_lookups;         // how often "Open" was looked up over the steps
     std::uint32_t last_opened;        // the last opened CPU type afterwards
     std::optional<Library> closes;    // the library a Close reaches afterwards
@@ -75,26 +75,31 @@ void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.what; }
 constexpr std::uint32_t kFails = 0x1234;
 
 const CacheCase kCacheCases[] = {
-    {"same library, same bits 8 to 15: kept", {{0x201, 0}, {0x202, 0}}, false, 1, 0x202,
+    {"same library, same bits 8 to 15: kept", {{0x201, 0}, {0x202, 0}}, {}, 1, 0x202,
      Library::Main},
-    {"main then PKT, same bits 8 to 15: emptied", {{0x201, 0}, {0x210, 0}}, false, 2, 0x210,
+    {"main then PKT, same bits 8 to 15: emptied", {{0x201, 0}, {0x210, 0}}, {}, 2, 0x210,
      Library::Pkt},
-    {"bits 8 to 15 differ: emptied", {{0x201, 0}, {0x301, 0}}, false, 2, 0x301, Library::Main},
-    {"one of the 0x1041 class: emptied", {{0x1041, 0}, {0x1050, 0}}, false, 2, 0x1050,
+    {"bits 8 to 15 differ: emptied", {{0x201, 0}, {0x301, 0}}, {}, 2, 0x301, Library::Main},
+    {"one of the 0x1041 class: emptied", {{0x1041, 0}, {0x1050, 0}}, {}, 2, 0x1050,
      Library::Main},
-    {"both of the 0x1041 class: kept", {{0x1041, 0}, {0x1043, 0}}, false, 1, 0x1043,
+    {"both of the 0x1041 class: kept", {{0x1041, 0}, {0x1043, 0}}, {}, 1, 0x1043,
      Library::Main},
     // Types whose bits 8 to 15 are 0, as are those of "none".
-    {"no Open succeeded yet: emptied", {{0x01, kFails}, {0x02, 0}}, false, 2, 0x02,
+    {"no Open succeeded yet: emptied", {{0x01, kFails}, {0x02, 0}}, {}, 2, 0x02,
      Library::Main},
-    {"a failed Open keeps the new library selected", {{0x201, 0}, {0x1010, kFails}}, false, 2,
+    {"a failed Open keeps the new library selected", {{0x201, 0}, {0x1010, kFails}}, {}, 2,
      0x201, Library::Tl},
     {"main, failed TL, main again: emptied each time",
-     {{0x201, 0}, {0x1010, kFails}, {0x201, 0}}, false, 3, 0x201, Library::Main},
-    // With one module behind main and TL only the TL class tells them apart.
-    {"one module, both outside the TL class: kept", {{0x1018, 0}, {0x101C, 0}}, true, 1, 0x101C,
+     {{0x201, 0}, {0x1010, kFails}, {0x201, 0}}, {}, 3, 0x201, Library::Main},
+    // One module behind two keys (as in the default registry) is still two
+    // libraries: the one chosen decides, not its module.
+    {"one module, both outside the TL class: kept", {{0x1018, 0}, {0x101C, 0}}, Library::Tl, 1,
+     0x101C, std::nullopt},
+    {"one module, one of the TL class: emptied", {{0x1018, 0}, {0x1010, 0}}, Library::Tl, 2,
+     0x1010, std::nullopt},
+    {"one module, main then PKT: emptied", {{0x201, 0}, {0x210, 0}}, Library::Pkt, 2, 0x210,
      std::nullopt},
-    {"one module, one of the TL class: emptied", {{0x1018, 0}, {0x1010, 0}}, true, 2, 0x1010,
+    {"one module, PKT then main: emptied", {{0x210, 0}, {0x201, 0}}, Library::Pkt, 2, 0x201,
      std::nullopt},
 };
 
@@ -102,9 +107,10 @@ class EntryPointCache : public BridgeTest, public ::testing::WithParamInterface<
 
 TEST_P(EntryPointCache, OpenKeepsOrEmptiesTheCache) {
     const CacheCase& c = GetParam();
-    if (c.tl_is_main_file) {
+    if (c.shares_main_file) {
         fakegen::Registry registry;
-        registry.tl.name = fakegen::file_name(Library::Main);
+        (*c.shares_main_file == Library::Tl ? registry.tl : registry.pkt).name =
+            fakegen::file_name(Library::Main);
         fakegen::use_registry(registry);
     }
     KXCodeGeneratorW bridge;

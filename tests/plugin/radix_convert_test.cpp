@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "kxcpu_plc_va.h"
 
@@ -72,6 +73,24 @@ TEST(RadixConvert, ANullNumberOnlyChecksTheText) {
     EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8("12"), 10, nullptr), KXCPU_OK);
     EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8("1x"), 10, nullptr), KXCPU_BAD_NUMBER);
     EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf8(""), 10, nullptr), KXCPU_BAD_DEVICE);
+    DeleteCPU(cpu);
+}
+
+// The whole string is read: a NUL inside it is a character that is no digit.
+TEST(RadixConvert, ANulInTheTextIsNoDigit) {
+    void* cpu = CommunicationCPU();
+    const struct {
+        std::u16string_view text;
+        std::uint32_t result;
+    } cases[] = {{std::u16string_view(u"12\0" u"3", 4), KXCPU_BAD_NUMBER},
+                 {std::u16string_view(u"12\0", 3), KXCPU_BAD_NUMBER},
+                 {std::u16string_view(u"\0" u"12", 3), KXCPU_BAD_DEVICE}};
+    for (const auto& c : cases) {
+        std::int32_t number = kUnwritten;
+        EXPECT_EQ(RadixConvert(cpu, kx_wstr_from_utf16(c.text.data(), c.text.size()), 10, &number),
+                  c.result);
+        EXPECT_EQ(number, kUnwritten);
+    }
     DeleteCPU(cpu);
 }
 

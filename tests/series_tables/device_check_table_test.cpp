@@ -242,6 +242,40 @@ TEST_F(DeviceCheckTable, ParameterBlockSetWithoutItems) {
     }
 }
 
+// A host may hand an operation the object's own table, the address that
+// DevicePointTableAddressGet gives: it is read whole before it is replaced.
+TEST_F(DeviceCheckTable, TheObjectsOwnTableCanBeAppliedAgain) {
+    DeviceCheckTableMake2(cpu(), nullptr, kx::test::kMainCpuType);
+    Words items;
+    append_item(items, 0x3400, 6);
+    append_item(items, 0x1234, 4);
+    append_item(items, 0x5A00, 5);
+    const std::vector<std::size_t> selected = {0, 10};
+    const auto own_table = [&] {
+        std::uintptr_t address = 0;
+        DevicePointTableAddressGet(cpu(), &address);
+        return reinterpret_cast<const void*>(address);
+    };
+
+    const HostBlock plain = HostBlock::items(items);
+    const auto plain_size = static_cast<std::uint32_t>(plain.size());
+    ops().ParameterBlockSet(cpu(), plain.data(), plain_size, 0, 0);
+    fakegen::clear_log();
+    ops().ParameterBlockSet(cpu(), own_table(), plain_size, 0, 0);
+    EXPECT_EQ(kxtest::delivered_table(cpu()),
+              std::vector<std::uint8_t>(plain.data(), plain.data() + plain.size()));
+    EXPECT_EQ(main_.last("SetParameterBlock").items, kxtest::items_at(items, selected));
+
+    // A counted block set as the table, then made into the device check table.
+    const HostBlock counted = HostBlock::counted(items);
+    const auto counted_size = static_cast<std::uint32_t>(counted.size());
+    ops().ParameterBlockSet(cpu(), counted.data(), counted_size, 0, 0);
+    fakegen::clear_log();
+    DeviceCheckTableMake2(cpu(), own_table(), kx::test::kMainCpuType);
+    EXPECT_EQ(kxtest::delivered_table(cpu()), kxtest::table_of(items, selected));
+    EXPECT_EQ(main_.last("Open").items, kxtest::items_at(items, selected));
+}
+
 // Each operation replaces the table whatever it held; the last call wins.
 TEST_F(DeviceCheckTable, TheLastTableWins) {
     Words items;

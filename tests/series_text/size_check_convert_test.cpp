@@ -158,13 +158,9 @@ TEST_F(SizeCheckConvert, BeforeTheGeneratorIsOpened) {
     EXPECT_EQ(gen.count("ChangeTextToDevcode"), 0u);
 }
 
-TEST_F(SizeCheckConvert, TakesTheHostTextUpToItsNul) {
+TEST_F(SizeCheckConvert, ANullStringPointerReadsAsTheEmptyString) {
     const HostCpu cpu(CommunicationCPUVA);
     cpu.open();
-    EXPECT_EQ(convert(cpu, std::u16string_view(u"ER2\\R5\0ZZ", 9), nullptr), KXCPU_OK);
-    EXPECT_EQ(gen.last("ChangeTextToDevcode").text, u"ZR65541");
-
-    // A null string pointer reads as the empty string.
     EXPECT_EQ(DeviceSizeCheckConvert(cpu.get(), nullptr, nullptr), KXCPU_OK);
     EXPECT_EQ(gen.last("ChangeTextToDevcode").text, u"");
     EXPECT_TRUE(gen.last("ChangeTextToDevcode").text_terminated);

@@ -179,12 +179,12 @@ TEST(PrepareGeneratorText, PassesTheCutCountOn) {
     EXPECT_TRUE(zero_from(units, 0));
 }
 
-TEST(TextOf, StopsAtTheFirstNul) {
-    EXPECT_EQ(text_of(nullptr), u"");
+TEST(DesignationOf, ReadsTheWholeStringAndRefusesANul) {
+    EXPECT_EQ(designation_of(nullptr), u"");
     const WString plain = host_string(u"D100");
-    EXPECT_EQ(text_of(plain.get()), u"D100");
+    EXPECT_EQ(designation_of(plain.get()), u"D100");
     const WString cut = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10));
-    EXPECT_EQ(text_of(cut.get()), u"ER2\\R5");
+    EXPECT_EQ(designation_of(cut.get()), std::nullopt);
 }
 
 // ---- Operation 22 ----------------------------------------------------------------
@@ -211,7 +211,7 @@ TEST(ExtendedFileRegisterConvertOperation, RewritesTheHostStringOnSuccessOnly) {
             const kx_wstr before = text;
             std::int32_t count = c.count;
             EXPECT_EQ(cpu.ops().ExtendedFileRegisterConvert(cpu.get(), &text, &count), c.result);
-            EXPECT_EQ(text_of(text), c.after);
+            EXPECT_EQ(kx::test::units_of(text), c.after);
             EXPECT_EQ(count, c.count_after);
             if (c.after == c.text) {
                 EXPECT_EQ(text, before) << "the string is left as it was";
@@ -221,15 +221,11 @@ TEST(ExtendedFileRegisterConvertOperation, RewritesTheHostStringOnSuccessOnly) {
     }
 }
 
-TEST(ExtendedFileRegisterConvertOperation, ReadsUpToTheNulAndToleratesNullArguments) {
+TEST(ExtendedFileRegisterConvertOperation, ToleratesNullArguments) {
     const HostCpu cpu(CommunicationCPUVA);
     const auto convert = cpu.ops().ExtendedFileRegisterConvert;
-    kx_wstr text = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10)).release();
     std::int32_t count = -1;
-    EXPECT_EQ(convert(cpu.get(), &text, &count), KXCPU_OK);
-    EXPECT_EQ(WString::adopt(text).view(), u"ZR65541");
-
-    text = host_string(u"ER0\\R30000").release();
+    kx_wstr text = host_string(u"ER0\\R30000").release();
     EXPECT_EQ(convert(cpu.get(), &text, nullptr), KXCPU_OK) << "no count: never cut";
     EXPECT_EQ(WString::adopt(text).view(), u"ZR30000");
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <vector>
 
 #include "exit_status.hpp"
+#include "generator/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "utf8_path.hpp"
 #include "wide_text.hpp"
@@ -14,24 +13,9 @@
 namespace kxcli {
 namespace {
 
-struct KeyCloser {
-    void operator()(kx_reg_key_* key) const noexcept { kx_reg_close_key(key); }
-};
-
-// A string value under HKEY_LOCAL_MACHINE up to its NUL; nullopt when the key
-// or the value is missing.
-std::optional<std::u16string> machine_value(std::u16string_view subkey, std::u16string_view name) {
-    kx_reg_key raw = nullptr;
-    if (kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, subkey.data(), &raw) != KX_REG_OK) return std::nullopt;
-    const std::unique_ptr<kx_reg_key_, KeyCloser> key(raw);
-    std::uint32_t type = 0;
-    std::uint32_t bytes = 0;
-    if (kx_reg_query_value(key.get(), name.data(), &type, nullptr, &bytes) != KX_REG_OK) return std::nullopt;
-    std::vector<char16_t> units(bytes / 2 + 1, u'\0');
-    if (kx_reg_query_value(key.get(), name.data(), &type, units.data(), &bytes) != KX_REG_OK)
-        return std::nullopt;
-    return std::u16string(units.data()); // up to the first NUL
-}
+using kx::generator::LibraryLocation;
+using kx::generator::ValueProblem;
+using kx::generator::ValueReading;
 
 // The loader takes '\\' as '/'; "lib/\\CodeGenerator" is shown as lib/CodeGenerator.
 std::string as_path(std::string text) {
@@ -40,6 +24,30 @@ std::string as_path(std::string text) {
 }
 
 std::string quoted(std::u16string_view text) { return "\"" + utf16_to_utf8(text) + "\""; }
+
+// Why a value that discovery needs was not read, in words.
+std::string value_problem(const ValueReading& reading, std::u16string_view key,
+                          std::u16string_view value) {
+    const std::string named = "the value " + quoted(value) + " of key " + quoted(key);
+    switch (reading.problem) {
+    case ValueProblem::MissingKey: return "the key " + quoted(key) + " is missing";
+    case ValueProblem::MissingValue: return named + " is missing";
+    case ValueProblem::TooLong:
+        return named + " is longer than the " + std::to_string(kx::generator::kFixedBufferCharacters) +
+               " characters the plug-in reads; install the libraries under a shorter path and name it there";
+    case ValueProblem::Unreadable: return named + " cannot be read (the registry failed; out of memory?)";
+    case ValueProblem::None: break;
+    }
+    return {};
+}
+
+// Why discovery stopped at this block, in words; empty when it did not.
+std::string location_problem(const LibraryLocation& location, const GeneratorKey& key) {
+    if (!location.install_path.read())
+        return value_problem(location.install_path, kCurrentVersionKey, kInstallPathValue);
+    if (!location.name->read()) return value_problem(*location.name, key.key, kGeneratorNameValue);
+    return {};
+}
 
 // Loads the library from the path exactly as the plug-in forms it.
 void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
@@ -64,35 +72,35 @@ void select_registry(const std::string& file) {
 
 RegistryReport read_registry_report() {
     RegistryReport report;
-    const std::optional<std::u16string> install = machine_value(kCurrentVersionKey, kInstallPathValue);
+    // Shown whatever its length; discovery below reads it as the plug-in does.
+    const ValueReading install = kx::generator::read_machine_value(
+        kCurrentVersionKey.data(), kInstallPathValue.data(), kx::generator::ValueRead::SizedBuffer);
     // The platform picks its default file on first use: ask after reading.
     const char* source = kx_registry_source();
     report.source = source != nullptr ? source : "";
     report.kind = kx_registry_kind();
     report.source_readable = report.kind != KX_REGISTRY_FILE || readable(report.source);
-    if (install) report.install_path = utf16_to_utf8(*install);
+    if (install.read()) report.install_path = utf16_to_utf8(install.text);
 
-    // Like the plug-in: a registry value that is missing ends the discovery.
-    bool discovering = install.has_value();
+    // The plug-in's discovery: each block reads its values with the plug-in's
+    // own rule, and a value it cannot read ends the discovery.
+    std::string stopped;  // why, for the blocks after it
     for (std::size_t i = 0; i < kGeneratorKeys.size(); ++i) {
         GeneratorEntry& entry = report.generators[i];
         entry.key = &kGeneratorKeys[i];
-        if (!discovering) {
-            entry.problem = install ? "not read: discovery stopped at a missing registry value before it"
-                                    : "not read: the value " + quoted(kInstallPathValue) + " of key " +
-                                          quoted(kCurrentVersionKey) + " is missing";
+        if (!stopped.empty()) {
+            entry.problem = "not read: discovery stopped before it: " + stopped;
             continue;
         }
-        entry.read = true;
-        const std::optional<std::u16string> name = machine_value(entry.key->key, kGeneratorNameValue);
-        if (!name) {
-            entry.problem = "the value " + quoted(kGeneratorNameValue) + " of key " + quoted(entry.key->key) +
-                            " is missing";
-            discovering = false;
+        const LibraryLocation location = kx::generator::locate_library(entry.key->kind);
+        entry.read = location.name.has_value();
+        if (!location.found()) {
+            stopped = location_problem(location, *entry.key);
+            entry.problem = entry.read ? stopped : "not read: " + stopped;
             continue;
         }
-        entry.name = utf16_to_utf8(*name);
-        const std::u16string formed_path = *install + u"CodeGenerator\\" + *name;
+        entry.name = utf16_to_utf8(location.name->text);
+        const std::u16string formed_path = location.path();
         entry.path = as_path(utf16_to_utf8(formed_path));
         try_load(entry, formed_path);
     }

@@ -16,7 +16,7 @@ namespace kxcli {
 struct GeneratorEntry {
     const GeneratorKey* key = nullptr;
     bool read = false;               // false: discovery stopped before this key
-    std::optional<std::string> name; // CodeGeneratorName; nullopt when key or value is missing
+    std::optional<std::string> name; // CodeGeneratorName; nullopt when it could not be read
     std::string path;                // InstallPath + "CodeGenerator\" + name, with '/'
     bool loads = false;
     std::string problem;             // why it is not used, in words; empty when it loads
