@@ -10,11 +10,7 @@ if(KX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# On Windows every program and DLL carries its own C++ runtime (libgcc,
-# libstdc++ and winpthread linked statically), so that a Windows machine needs
-# nothing but the files we ship.
 if(WIN32)
-  add_link_options(-static)
   # A DLL that exports every symbol (no export list of its own, like the test
   # fakes) must not also export the runtime it carries.
   string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--exclude-libs,ALL")
@@ -25,6 +21,18 @@ if(WIN32)
     add_compile_options(-Wno-attributes)
   endif()
 endif()
+
+# kx_self_contained(<target>): on Windows the program or DLL carries its own
+# C++ runtime (libgcc, libstdc++ and winpthread linked statically), so that a
+# Windows machine needs nothing but the files we ship. Test programs and test
+# libraries share the runtime DLLs instead: with a static libgcc each module
+# has an unwinder of its own, and on i686 an exception thrown in one DLL (the
+# fake generator's control library, say) could not be caught in another.
+function(kx_self_contained target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
 
 # A shared library with hidden symbols by default and every reference resolved
 # at link time (a DLL always is).

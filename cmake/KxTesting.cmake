@@ -25,6 +25,14 @@ else()
   set(KX_REPLACED_NEW_REACHES_LIBRARIES ON)
 endif()
 
+# Paths compiled into a Windows test program that runs under Wine are given
+# the drive Wine maps / to; ${KX_TEST_DRIVE}<path> names a file in any build.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(KX_TEST_DRIVE "Z:")
+else()
+  set(KX_TEST_DRIVE "")
+endif()
+
 # The registry file as the test programs name it.
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/codegen/cmake/KxRegistryFile.cmake)

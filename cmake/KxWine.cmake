@@ -16,8 +16,27 @@ if(NOT KX_WINE OR NOT KX_WINESERVER)
 endif()
 
 set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# Test programs find the compiler's runtime DLLs through WINEPATH (the
+# programs we ship carry their runtime; see kx_self_contained), and the
+# reference generator, which the generator's own tests link.
+set(kx_runtime_path "Z:${KX_LIBRARY_DIR}/CodeGenerator;")
+foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                  OUTPUT_VARIABLE runtime_file OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(runtime_dir "${runtime_file}" REALPATH)
+  get_filename_component(runtime_dir "${runtime_dir}" DIRECTORY)
+  string(APPEND kx_runtime_path "Z:${runtime_dir};")
+endforeach()
+set(KX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+file(CONFIGURE OUTPUT ${KX_WINE_RUN} CONTENT [=[#!/bin/sh
+# Runs a program of this build tree under Wine, in the tree's own prefix.
+export WINEPREFIX='@KX_WINEPREFIX@' WINEDEBUG=-all WINEPATH='@kx_runtime_path@'
+exec '@KX_WINE@' "$@"
+]=] @ONLY)
+file(CHMOD ${KX_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KX_WINE_RUN})
 set(KX_WINE_ENVIRONMENT WINEPREFIX=${KX_WINEPREFIX} WINEDEBUG=-all)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT} ${KX_WINE})
 
 # kx_add_wine_fixtures(): the wine_prefix fixture, once per build tree.
 function(kx_add_wine_fixtures)

@@ -61,8 +61,9 @@ KXPLATFORM_API size_t KX_CDECL kx_wstr_to_utf8(kx_wstr s, char* out, size_t capa
 /* ---- Task memory -----------------------------------------------------------
  * Served by the global operator new, so a host that replaces it governs task
  * memory too. Host strings are task memory as well. */
-/* NULL when memory runs out; size 0 gives a unique pointer. Aligned for any
-   fundamental type. */
+/* NULL when memory runs out; size 0 gives a unique pointer. Aligned for every
+   fundamental type (as the system allocator aligns: on 32-bit Windows that is
+   8 bytes, less than max_align_t there). */
 KXPLATFORM_API void* KX_CDECL kx_task_alloc(size_t size);
 /* NULL is fine. */
 KXPLATFORM_API void KX_CDECL kx_task_free(void* p);

@@ -21,6 +21,11 @@ using ::testing::HasSubstr;
 using kx::test::reg_string;
 using nlohmann::json;
 
+// A path as kxcpu shows it: normal form, in the system's separators.
+std::string shown_path(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
 const std::string kSample = std::string(KXCPU_TEST_SAMPLES) + "/devices.txt";
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -241,10 +246,10 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
     EXPECT_THAT(no_key.err, HasSubstr("CodeGeneratorW"));
 
     const TemporaryFile missing_file(header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
-                                              "\"CodeGeneratorName\"=\"libkxcodegen.so\"\n");
+                                              "\"CodeGeneratorName\"=\"" KXCPU_TEST_GENERATOR_NAME "\"\n");
     const ProcessResult no_file = run_kxcpu({"convert", "--registry", missing_file.path(), "D1"});
     EXPECT_EQ(no_file.exit_status, 2);
-    EXPECT_THAT(no_file.err, HasSubstr("/nonexistent/CodeGenerator/libkxcodegen.so"));
+    EXPECT_THAT(no_file.err, HasSubstr(shown_path("/nonexistent/CodeGenerator/" KXCPU_TEST_GENERATOR_NAME)));
 
     // RadixConvert needs no generator.
     EXPECT_EQ(run_kxcpu({"radix", "--registry", missing_file.path(), "12"}).exit_status, 0);
@@ -258,7 +263,7 @@ std::string registry_naming(const std::string& install_path_data, const std::str
     const std::string name = "]\n\"CodeGeneratorName\"=";
     return "Windows Registry Editor Version 5.00\n" + key + "CurrentVersion]\n\"InstallPath\"=" +
            install_path_data + "\n" + key + "CodeGeneratorW" + name + reg_string(main_name) + "\n" +
-           key + "CodeGeneratorWPKT" + name + "\"libkxcodegen.so\"\n" + key + "CodeGeneratorWTL" +
+           key + "CodeGeneratorWPKT" + name + "\"" KXCPU_TEST_GENERATOR_NAME "\"\n" + key + "CodeGeneratorWTL" +
            name + reg_string(tl_name) + "\n";
 }
 
@@ -268,7 +273,7 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     const std::filesystem::path library_folder =
         std::filesystem::path(KXCPU_TEST_GENERATOR).parent_path().parent_path();
     const std::string short_path = kx::test::short_install_path(library_folder);
-    const std::string generator = "libkxcodegen.so";
+    const std::string generator = KXCPU_TEST_GENERATOR_NAME;
     // Names that still name the generator: the backslashes become slashes.
     const auto padded = [&](std::size_t length) {
         return std::string(length - generator.size(), '\\') + generator;
@@ -428,9 +433,9 @@ TEST(CliCommands, ModelsAndInfo) {
         return items;
     };
     const json info = info_of({"info", "--json"});
-    EXPECT_EQ(info.at("plugin"), KXCPU_TEST_PLUGIN);
-    EXPECT_EQ(info.at("registry"), KXCPU_TEST_REGISTRY);
-    EXPECT_EQ(info.at("generator.main"), KXCPU_TEST_GENERATOR);
+    EXPECT_EQ(info.at("plugin"), shown_path(KXCPU_TEST_PLUGIN));
+    EXPECT_EQ(shown_path(info.at("registry")), shown_path(KXCPU_TEST_REGISTRY));
+    EXPECT_EQ(info.at("generator.main"), shown_path(KXCPU_TEST_GENERATOR));
     EXPECT_EQ(info.at("generator.main.status"), "loads");
     EXPECT_EQ(info.at("selected_generator"), "main");
     EXPECT_EQ(info.at("handshake.identify"), "answered");

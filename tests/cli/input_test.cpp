@@ -19,14 +19,16 @@ namespace {
 class MemoryFile {
 public:
     explicit MemoryFile(const std::string& contents)
-        : fd_(system::open_for_reading(directory_.write("input", contents))) {
+        : path_(directory_.write("input", contents)), fd_(system::open_for_reading(path_)) {
         EXPECT_GE(fd_, 0);
     }
     ~MemoryFile() { system::close_file(fd_); }
     int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
 
 private:
     kx::test::TempDir directory_;
+    std::string path_;
     int fd_;
 };
 
@@ -112,9 +114,7 @@ TEST(CliDesignationProblem, NamesWhatIsWrong) {
 
 TEST(CliDesignationInput, ArgumentsWithPrefixThenTheFile) {
     const MemoryFile file("W10\n\n");
-    const InputOptions options{{"D100", "M0", std::string(kMaxLineBytes + 1, 'D')},
-                               "/proc/self/fd/" + std::to_string(file.fd()),
-                               7};
+    const InputOptions options{{"D100", "M0", std::string(kMaxLineBytes + 1, 'D')}, file.path(), 7};
     DesignationInput input(options);
     const struct {
         std::uint64_t line;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -86,7 +87,8 @@ TEST(CliFindPlugin, NamedPathThenEnvironmentThenBesideTheProgram) {
     }
     kx::test::set_environment(kPluginEnvironmentVariable, std::nullopt);
     // The test program lives in <build>/bin, like kxcpu.
-    EXPECT_EQ(find_plugin(""), KXCPU_TEST_PLUGIN);
+    EXPECT_EQ(std::filesystem::path(find_plugin("")).lexically_normal(),
+              std::filesystem::path(KXCPU_TEST_PLUGIN).lexically_normal());
 }
 
 TEST(CliRadixConversion, ThroughThePlugin) {

@@ -1,7 +1,10 @@
-# Installs the codegen component into a scratch prefix and checks the layout:
-# the library under <libdir>/CodeGenerator/ and kxcpu.reg in <libdir> with the
-# installed InstallPath.
-# -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix>
+# Installs the codegen component into a scratch prefix and checks the layout.
+# ELF: the library under <libdir>/CodeGenerator/ and kxcpu.reg in <libdir>
+# with the installed InstallPath. Windows: the library under
+# <folder>/CodeGenerator/ and kxcpu.reg beside the folder, naming the place
+# the folder is meant to be copied to.
+# -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DGENERATOR=<file name>
+#   [-DWINDOWS_INSTALL_DIR=<Windows folder>]
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component codegen
                         --prefix "${PREFIX}"
@@ -14,18 +17,28 @@ list(LENGTH registry found)
 if(NOT found EQUAL 1)
   message(FATAL_ERROR "no single kxcpu.reg under ${PREFIX}: ${registry}")
 endif()
-get_filename_component(library_dir "${registry}" DIRECTORY)
-if(NOT EXISTS "${library_dir}/CodeGenerator/libkxcodegen.so")
-  message(FATAL_ERROR "libkxcodegen.so is not in ${library_dir}/CodeGenerator")
-endif()
+get_filename_component(registry_dir "${registry}" DIRECTORY)
 file(READ "${registry}" text)
-string(FIND "${text}" "\"InstallPath\"=\"${library_dir}/\\\\\"" at)
+
+if(WINDOWS_INSTALL_DIR)
+  file(GLOB generator "${PREFIX}/*/CodeGenerator/${GENERATOR}")
+  if(NOT generator OR NOT registry_dir STREQUAL PREFIX)
+    message(FATAL_ERROR "expected <prefix>/kxcpu.reg and <prefix>/<folder>/CodeGenerator/${GENERATOR}")
+  endif()
+  string(REPLACE "/" "\\\\" install_path "${WINDOWS_INSTALL_DIR}\\\\")
+else()
+  if(NOT EXISTS "${registry_dir}/CodeGenerator/${GENERATOR}")
+    message(FATAL_ERROR "${GENERATOR} is not in ${registry_dir}/CodeGenerator")
+  endif()
+  set(install_path "${registry_dir}/\\\\")
+endif()
+string(FIND "${text}" "\"InstallPath\"=\"${install_path}\"" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "InstallPath is not ${library_dir}/ with a backslash:\n${text}")
+  message(FATAL_ERROR "InstallPath is not ${install_path}:\n${text}")
 endif()
 foreach(key CodeGeneratorW CodeGeneratorWPKT CodeGeneratorWTL)
-  string(FIND "${text}" "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\${key}]\n\"CodeGeneratorName\"=\"libkxcodegen.so\"" at)
+  string(FIND "${text}" "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\${key}]\n\"CodeGeneratorName\"=\"${GENERATOR}\"" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${key} does not name libkxcodegen.so:\n${text}")
+    message(FATAL_ERROR "${key} does not name ${GENERATOR}:\n${text}")
   endif()
 endforeach()

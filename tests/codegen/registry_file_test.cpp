@@ -30,7 +30,7 @@ TEST(CodegenRegistryFile, EveryGeneratorKeyLoadsTheReferenceLibrary) {
                                 u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWPKT",
                                 u"SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL"}) {
         const std::u16string name = query(key, u"CodeGeneratorName");
-        EXPECT_EQ(name, u"libkxcodegen.so");
+        EXPECT_EQ(name, u"" KX_GENERATOR_FILE_NAME);
         const std::u16string path = install_path + u"CodeGenerator\\" + name;
         kx_module module = kx_module_load(path.c_str());
         ASSERT_NE(module, nullptr);

@@ -92,7 +92,7 @@ namespace {
 
 // The file name of the fake built as fakegen_<identity>.
 std::string library_file(std::string_view identity) {
-    return "libfakegen_" + std::string(identity) + ".so";
+    return FAKEGEN_FILE_PREFIX "fakegen_" + std::string(identity) + FAKEGEN_FILE_SUFFIX;
 }
 
 }  // namespace

@@ -41,13 +41,23 @@ TEST(RegistrySelection, MissingFileIsAnEmptyRegistry) {
     EXPECT_EQ(run_probe(file), probe_output(file, "<open 2>"));
 }
 
-TEST(RegistrySelection, WithoutEnvironmentTheFileBesideTheLibrary) {
-    const std::string beside = (std::filesystem::path(KX_PLATFORM_LIBRARY).parent_path() / "kxcpu.reg").string();
+// What a process reads when nothing is chosen: the machine's registry on
+// Windows, in the view of the process; elsewhere kxcpu.reg beside the
+// platform library.
+std::string default_source() {
+#ifdef _WIN32
+    return sizeof(void*) == 8 ? "HKEY_LOCAL_MACHINE (64-bit view)" : "HKEY_LOCAL_MACHINE (32-bit view)";
+#else
+    return (std::filesystem::path(KX_PLATFORM_LIBRARY).parent_path() / "kxcpu.reg").string();
+#endif
+}
+
+TEST(RegistrySelection, WithoutEnvironmentTheSystemDefault) {
     const std::string output = run_probe(std::nullopt);
-    EXPECT_EQ(output.substr(0, output.find("\nvalue=")), "before=(null)\nsource=" + beside);
+    EXPECT_EQ(output.substr(0, output.find("\nvalue=")), "before=(null)\nsource=" + default_source());
     // An empty KX_REGISTRY counts as unset.
     const std::string empty = run_probe(std::string{});
-    EXPECT_EQ(empty.substr(0, empty.find("\nvalue=")), "before=(null)\nsource=" + beside);
+    EXPECT_EQ(empty.substr(0, empty.find("\nvalue=")), "before=(null)\nsource=" + default_source());
 }
 
 TEST(RegistrySelection, HostChoiceWinsOverTheEnvironment) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -205,9 +206,13 @@ TEST(TaskMemory, ZeroBytesGiveUniquePointersAndNullFreesNothing) {
     kx_task_free(b);
     kx_task_free(nullptr);
 
+    // Every fundamental type; not max_align_t, which on 32-bit Windows asks
+    // more than the system allocator gives.
+    constexpr std::size_t fundamental = std::max({alignof(long double), alignof(long long), alignof(double),
+                                                  alignof(void*), alignof(std::uint64_t)});
     kx::TaskPtr<long double> aligned(static_cast<long double*>(kx_task_alloc(sizeof(long double))));
     ASSERT_NE(aligned, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned.get()) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned.get()) % fundamental, 0u);
 }
 
 }  // namespace
