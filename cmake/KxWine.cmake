@@ -42,7 +42,7 @@ set(KX_WINE_ENVIRONMENT WINEPREFIX=${KX_WINEPREFIX} WINEDEBUG=-all)
 function(kx_add_wine_fixtures)
   add_test(NAME wine_prefix_start
            COMMAND ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT}
-                   sh -c "exec </dev/null >${KX_WINEPREFIX}.log 2>&1; ${KX_WINESERVER} -p && wineboot --init")
+                   sh -c "exec </dev/null >${KX_WINEPREFIX}.log 2>&1; mkdir -p ${KX_WINEPREFIX} && ${KX_WINESERVER} -p && wineboot --init")
   set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
   add_test(NAME wine_prefix_stop
            COMMAND ${CMAKE_COMMAND} -E env ${KX_WINE_ENVIRONMENT} sh -c "${KX_WINESERVER} -k || true")
