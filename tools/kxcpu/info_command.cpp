@@ -55,6 +55,7 @@ int run_info(const CommandOptions& options) {
     rows.add("registry", registry.source.empty()       ? std::string("(in-memory store)")
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");
+    rows.add("registry.status", registry_setup(registry));
     rows.add("install_path", registry.install_path ? Cell::of_text(*registry.install_path) : Cell::null());
     for (const GeneratorEntry& entry : registry.generators) {
         const std::string item = "generator." + std::string(entry.key->label);

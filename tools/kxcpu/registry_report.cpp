@@ -107,6 +107,12 @@ RegistryReport read_registry_report() {
     return report;
 }
 
+std::string registry_setup(const RegistryReport& report) {
+    for (const GeneratorEntry& entry : report.generators)
+        if (!entry.name) return "not set up: " + entry.problem;
+    return "set up";
+}
+
 void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
     if (entry.loads) return;

@@ -37,6 +37,10 @@ void select_registry(const std::string& file);
 // Reads the registry the platform uses now, and tries to load each library.
 RegistryReport read_registry_report();
 
+// "set up" when the registry names a library under every generator key,
+// else what it lacks first.
+std::string registry_setup(const RegistryReport& report);
+
 // Throws SetupError saying what is missing, and how to fix it, when the
 // library of that kind cannot be used.
 void require_generator(const RegistryReport& report, GeneratorKind kind);
