@@ -1,30 +1,56 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test in the three builds: native x86-64,
-# AddressSanitizer + UndefinedBehaviorSanitizer, and i386; then, where clang
-# is installed, once more with clang. A compiler warning fails the build.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-jobs=$(nproc)
+# Builds everything and runs every test in each build: native x86-64,
+# AddressSanitizer + UndefinedBehaviorSanitizer, i386, clang, and the Windows
+# DLLs (i686 and x86-64, tested under Wine). A compiler warning fails a build.
+# Prints one line per build, and the failures of a failing build in full;
+# each build keeps its whole log in build/<name>/ (configure.log, build.log,
+# test.log). KX_JOBS sets the parallelism (default: the number of cores);
+# KX_BUILDS picks builds (default: all of them).
+set -uo pipefail
+kx_root=$(cd "$(dirname "$0")/.." && pwd)
+source "$kx_root/scripts/builds.sh"
+"$kx_root/scripts/install-deps.sh" || exit 1
+jobs=${KX_JOBS:-$(nproc)}
+builds=(${KX_BUILDS:-native asan i386 clang win32 win64})
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+failed=()
+started=$SECONDS
 
 run_build() {
-  local name=$1
-  shift
-  local dir="$root/build/$name"
-  echo "==== $name build"
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WARNINGS_AS_ERRORS=ON \
-    "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  local name=$1 dir="$kx_root/build/$1" begin=$SECONDS
+  local missing
+  missing=$(kx_build_missing "$name")
+  if [ -n "$missing" ]; then
+    echo "==== $name: skipped, this machine lacks ${missing% } (scripts/install-deps.sh installs it as root)"
+    return 0
+  fi
+  if ! kx_configure "$name"; then
+    echo "==== $name: configuring failed"
+    cat "$dir/configure.log"
+    return 1
+  fi
+  if ! cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1; then
+    echo "==== $name: building failed"
+    # Each failed step with what the compiler or linker said, up to the next step.
+    awk '/^FAILED:/ { shown = 1 } /^\[[0-9]+\/[0-9]+\] / { shown = 0 } shown' "$dir/build.log" |
+      grep -v '^ninja: build stopped' || tail -50 "$dir/build.log"
+    return 1
+  fi
+  if ! ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure >"$dir/test.log" 2>&1; then
+    echo "==== $name: tests failed ($((SECONDS - begin)) s)"
+    ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 2>&1 | tail -n +2
+    return 1
+  fi
+  echo "==== $name: $(grep -Eo '[0-9]+ tests passed|tests passed, 0 tests failed out of [0-9]+' "$dir/test.log" |
+                      grep -Eo '[0-9]+$' | tail -1) tests passed ($((SECONDS - begin)) s)"
 }
 
-run_build native
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_build asan -DKX_SANITIZE=ON
-# The i386 flags only take effect when a build directory is configured first.
-rm -rf "$root/build/i386"
-CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 run_build i386
-if command -v clang++ >/dev/null; then
-  run_build clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+for name in "${builds[@]}"; do
+  run_build "$name" || failed+=("$name")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "==== failed: ${failed[*]} ($((SECONDS - started)) s)"
+  exit 1
 fi
-echo "==== all builds passed"
+echo "==== all builds passed ($((SECONDS - started)) s)"

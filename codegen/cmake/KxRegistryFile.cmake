@@ -21,7 +21,7 @@ endfunction()
 # kx_write_registry_file(<file> <library directory> <generator file name> [WINDOWS])
 # InstallPath is the library directory followed by a backslash, since the
 # plug-in appends "CodeGenerator\<name>" to it; with WINDOWS the directory is
-# written as a Windows path. A longer InstallPath than the plug-in reads makes
+# written as a Windows path and the file with CRLF line ends. A longer InstallPath than the plug-in reads makes
 # every host find no code generator library, with nothing but 0x1802001 to
 # show for it, so it is warned about here. (Its length is counted in bytes:
 # exact for an ASCII path, too much for others.)
@@ -48,5 +48,10 @@ function(kx_write_registry_file file library_dir generator_name)
   string(REPLACE "\"" "\\\"" escaped "${escaped}")
   set(KX_REG_INSTALL_PATH "${escaped}")
   set(KX_REG_GENERATOR_NAME "${generator_name}")
-  configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
+  if(ARG_WINDOWS)
+    # reg.exe reads the lines of a Windows text file.
+    configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY NEWLINE_STYLE CRLF)
+  else()
+    configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
+  endif()
 endfunction()

@@ -70,15 +70,17 @@ using kx_class_host::SeriesCpu;
 
 extern "C" void KX_HOST_NAME(KX_CLASS_HOST, _run)(void* object, HostScript* s) {
     SeriesCpu* cpu = static_cast<SeriesCpu*>(object);
-    const Conversion conversions[KX_HOST_CONVERSIONS] = {
-        &SeriesCpu::EDeviceConvert,           &SeriesCpu::EDeviceConvertEX,
-        &SeriesCpu::EDeviceDetailConvert,     &SeriesCpu::EDeviceConvertNoRangeCheck,
-        &SeriesCpu::EDeviceConvertNoRangeCheckEX, &SeriesCpu::EDeviceDetailConvertNoRangeCheck};
-    for (int i = 0; i < KX_HOST_CONVERSIONS; ++i) {
+    const auto convert = [&](int i, Conversion conversion) {
         HostConversion& c = s->conversions[i];
         c.count = s->count;
-        c.result = (cpu->*conversions[i])(&s->designation, &c.record, &c.count, &c.access_size, &c.address_word);
-    }
+        c.result = (cpu->*conversion)(&s->designation, &c.record, &c.count, &c.access_size, &c.address_word);
+    };
+    convert(0, &SeriesCpu::EDeviceConvert);
+    convert(1, &SeriesCpu::EDeviceConvertEX);
+    convert(2, &SeriesCpu::EDeviceDetailConvert);
+    convert(3, &SeriesCpu::EDeviceConvertNoRangeCheck);
+    convert(4, &SeriesCpu::EDeviceConvertNoRangeCheckEX);
+    convert(5, &SeriesCpu::EDeviceDetailConvertNoRangeCheck);
     s->text_result = cpu->EDeviceTextConvert(&s->conversions[2].record, &s->text);
     s->radix_result = cpu->RadixConvert(s->radix_text, 16, &s->radix_number);
     s->register_count = s->count;

@@ -1,0 +1,40 @@
+# The build configurations of scripts/run.sh and scripts/test.sh, sourced by
+# both so that the native build of one is the native build of the other.
+# kx_build_flags <name>: the cmake flags of a build, one per line.
+kx_build_flags() {
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WARNINGS_AS_ERRORS=ON)
+  printf '%s\n' "${common[@]}"
+  case "$1" in
+    native) ;;
+    asan) echo -DKX_SANITIZE=ON ;;
+    i386) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/linux-i386.cmake" ;;
+    clang) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++ ;;
+    win32) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/mingw-w64-i686.cmake"
+           echo "-DKX_REFERENCE_KXCPU=$kx_root/build/native/bin/kxcpu" ;;
+    win64) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/mingw-w64-x86_64.cmake"
+           echo "-DKX_REFERENCE_KXCPU=$kx_root/build/native/bin/kxcpu" ;;
+  esac
+}
+
+# kx_build_missing <name>: the programs a build needs that this machine lacks.
+kx_build_missing() {
+  local needed=()
+  case "$1" in
+    clang) needed=(clang clang++) ;;
+    win32) needed=(i686-w64-mingw32-g++-posix wine wineserver) ;;
+    win64) needed=(x86_64-w64-mingw32-g++-posix wine wineserver) ;;
+  esac
+  local program
+  for program in "${needed[@]}"; do
+    command -v "$program" >/dev/null || printf '%s ' "$program"
+  done
+}
+
+# kx_configure <name>: configures build/<name>; its output goes to configure.log.
+kx_configure() {
+  local dir="$kx_root/build/$1"
+  mkdir -p "$dir"
+  local flags
+  mapfile -t flags < <(kx_build_flags "$1")
+  cmake -S "$kx_root" -B "$dir" "${flags[@]}" >"$dir/configure.log" 2>&1
+}
