@@ -1,0 +1,29 @@
+// The names a library file exports, read from the file itself (no tool is
+// run): the reader for the file's format is chosen by its first bytes. ELF is
+// read here; a reader for the export table of a PE file (a Windows DLL) goes
+// beside elf_symbols.cpp.
+#ifndef KXCPU_CONFORM_LIBRARY_SYMBOLS_HPP
+#define KXCPU_CONFORM_LIBRARY_SYMBOLS_HPP
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kxcli::conform {
+
+struct ExportedSymbols {
+    bool read = false;
+    std::string format;               // "ELF 64-bit", when read
+    std::vector<std::string> names;   // defined functions and data others can bind to
+    std::string why;                  // when not read
+};
+
+ExportedSymbols read_exported_symbols(const std::string& path);
+
+// The readers, on the whole file.
+ExportedSymbols read_elf_symbols(std::span<const std::uint8_t> file);
+
+}  // namespace kxcli::conform
+
+#endif  // KXCPU_CONFORM_LIBRARY_SYMBOLS_HPP
