@@ -4,7 +4,9 @@
 // (see fakegen::Library). They answer as the test scripts them and log every
 // call; the scripts and the log live in libfakegen_control.so, which the test
 // links (target kx::fakegen), so they work however the library was loaded:
-// by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
+// by a KXCodeGeneratorW in the test, or by the plug-in loaded into it. A
+// seventh, libfakegen_cxx_export.so, plays the main library with a C++
+// function among its exports.
 //
 //   fakegen::reset();                          // forget scripts and log (each test)
 //   fakegen::use_registry();                   // registry -> main, PKT and TL fakes

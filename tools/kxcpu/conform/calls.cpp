@@ -18,16 +18,7 @@ public:
         std::fill_n(bytes_.get(), size_ + kGuardBytes, kGuardByte);
         std::memset(bytes_.get(), 0, size_);
     }
-    template <class T>
-    T* as() noexcept {
-        return reinterpret_cast<T*>(bytes_.get());
-    }
-    template <class T>
-    T value() const noexcept {
-        T out;
-        std::memcpy(&out, bytes_.get(), sizeof(T));
-        return out;
-    }
+    unsigned char* data() noexcept { return bytes_.get(); }
     bool overran() const noexcept {
         return std::any_of(bytes_.get() + size_, bytes_.get() + size_ + kGuardBytes,
                            [](unsigned char b) { return b != kGuardByte; });
@@ -38,10 +29,21 @@ private:
     std::unique_ptr<unsigned char[]> bytes_;
 };
 
+// One output of type T, guarded.
 template <class T>
-Guarded guarded() {
-    return Guarded(sizeof(T));
-}
+class Output {
+public:
+    T* get() noexcept { return reinterpret_cast<T*>(guard_.data()); }
+    T value() noexcept {
+        T out;
+        std::memcpy(&out, guard_.data(), sizeof(T));
+        return out;
+    }
+    bool overran() const noexcept { return guard_.overran(); }
+
+private:
+    Guarded guard_{sizeof(T)};
+};
 
 // The plug-in's text buffer: 100 units, zero-filled, the text from the first.
 std::unique_ptr<char16_t[]> text_buffer(std::u16string_view text) {
@@ -72,30 +74,24 @@ bool same_record(const EDevCode& a, const DevCode& b) noexcept { return std::mem
 
 EDevAnswer text_to_edevcode(const GeneratorApi& api, kx_gen g, std::u16string_view text) {
     const auto buffer = text_buffer(text);
-    Guarded record = guarded<EDevCode>();
-    EDevAnswer answer;
-    answer.result = api.ChangeTextToEdevcode(g, buffer.get(), KX_GEN_OPTION_EDEVCODE, record.as<EDevCode>());
-    answer.record = record.value<EDevCode>();
-    answer.overran = record.overran();
-    return answer;
+    Output<EDevCode> record;
+    const std::uint32_t result = api.ChangeTextToEdevcode(g, buffer.get(), KX_GEN_OPTION_EDEVCODE, record.get());
+    return {result, record.value(), record.overran()};
 }
 
 DevAnswer text_to_devcode(const GeneratorApi& api, kx_gen g, std::u16string_view text) {
     const auto buffer = text_buffer(text);
-    Guarded record = guarded<DevCode>();
-    DevAnswer answer;
-    answer.result = api.ChangeTextToDevcode(g, buffer.get(), KX_GEN_OPTION_DEVCODE, record.as<DevCode>());
-    answer.record = record.value<DevCode>();
-    answer.overran = record.overran();
-    return answer;
+    Output<DevCode> record;
+    const std::uint32_t result = api.ChangeTextToDevcode(g, buffer.get(), KX_GEN_OPTION_DEVCODE, record.get());
+    return {result, record.value(), record.overran()};
 }
 
 TextAnswer edev_to_text(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
     Guarded text(KX_GEN_REVERSE_TEXT_UNITS * sizeof(char16_t));
+    auto* units = reinterpret_cast<char16_t*>(text.data());
     TextAnswer answer;
-    answer.result = api.ChangeEdevToTextcode(g, &record, KX_GEN_OPTION_DEVCODE, text.as<char16_t>());
-    const char16_t* units = text.as<char16_t>();
-    const char16_t* end = std::find(units, units + KX_GEN_REVERSE_TEXT_UNITS, u'\0');
+    answer.result = api.ChangeEdevToTextcode(g, &record, KX_GEN_OPTION_DEVCODE, units);
+    char16_t* end = std::find(units, units + KX_GEN_REVERSE_TEXT_UNITS, u'\0');
     answer.terminated = end != units + KX_GEN_REVERSE_TEXT_UNITS;
     answer.text.assign(units, end);
     answer.overran = text.overran();
@@ -103,52 +99,35 @@ TextAnswer edev_to_text(const GeneratorApi& api, kx_gen g, const EDevCode& recor
 }
 
 KindAnswer device_kind(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
-    Guarded kind = guarded<std::int16_t>();
-    KindAnswer answer;
-    answer.result = api.CheckEDeviceKind(g, &record, kind.as<std::int16_t>());
-    answer.kind = kind.value<std::int16_t>();
-    answer.overran = kind.overran();
-    return answer;
+    Output<std::int16_t> kind;
+    const std::uint32_t result = api.CheckEDeviceKind(g, &record, kind.get());
+    return {result, kind.value(), 0, kind.overran()};
 }
 
 KindAnswer device_kind_detail(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
-    Guarded kind = guarded<std::int16_t>();
-    Guarded detail = guarded<std::int16_t>();
-    KindAnswer answer;
-    answer.result = api.CheckEDeviceKindDetail(g, &record, kind.as<std::int16_t>(), detail.as<std::int16_t>());
-    answer.kind = kind.value<std::int16_t>();
-    answer.detail = detail.value<std::int16_t>();
-    answer.overran = kind.overran() || detail.overran();
-    return answer;
+    Output<std::int16_t> kind;
+    Output<std::int16_t> detail;
+    const std::uint32_t result = api.CheckEDeviceKindDetail(g, &record, kind.get(), detail.get());
+    return {result, kind.value(), detail.value(), kind.overran() || detail.overran()};
 }
 
 FlagAnswer device_range_flag(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
-    Guarded flag = guarded<std::uint16_t>();
-    FlagAnswer answer;
-    answer.result = api.CheckEDeviceRange(g, &record, flag.as<std::uint16_t>());
-    answer.flag = flag.value<std::uint16_t>();
-    answer.overran = flag.overran();
-    return answer;
+    Output<std::uint16_t> flag;
+    const std::uint32_t result = api.CheckEDeviceRange(g, &record, flag.get());
+    return {result, flag.value(), flag.overran()};
 }
 
 RangeAnswer device_range(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
-    Guarded bound = guarded<std::int64_t>();
-    Guarded extension = guarded<std::int64_t>();
-    RangeAnswer answer;
-    answer.result = api.ReadEDeviceRange(g, &record, bound.as<std::int64_t>(), extension.as<std::int64_t>());
-    answer.bound = bound.value<std::int64_t>();
-    answer.extension = extension.value<std::int64_t>();
-    answer.overran = bound.overran() || extension.overran();
-    return answer;
+    Output<std::int64_t> bound;
+    Output<std::int64_t> extension;
+    const std::uint32_t result = api.ReadEDeviceRange(g, &record, bound.get(), extension.get());
+    return {result, bound.value(), extension.value(), bound.overran() || extension.overran()};
 }
 
 FlagAnswer size_check_kind(const GeneratorApi& api, kx_gen g, const DevCode& record) {
-    Guarded flag = guarded<std::uint32_t>();
-    FlagAnswer answer;
-    answer.result = api.CheckDeviceKind(g, &record, flag.as<std::uint32_t>());
-    answer.flag = flag.value<std::uint32_t>();
-    answer.overran = flag.overran();
-    return answer;
+    Output<std::uint32_t> flag;
+    const std::uint32_t result = api.CheckDeviceKind(g, &record, flag.get());
+    return {result, flag.value(), flag.overran()};
 }
 
 }  // namespace kxcli::conform

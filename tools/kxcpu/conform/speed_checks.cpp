@@ -19,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 // Enough rounds over the inputs for the clock to tell.
 constexpr auto kMeasureAtLeast = std::chrono::milliseconds(20);
 constexpr std::size_t kMaxRounds = 1000;
+constexpr std::size_t kCallsPerReading = 16;
 
 constexpr Entry kMeasured[] = {
     Entry::ChangeTextToEdevcode, Entry::ChangeTextToDevcode,    Entry::ChangeEdevToTextcode,
@@ -121,12 +122,13 @@ void measure(Probe& probe, std::size_t case_index) {
         return;
     }
     const auto call = call_of(entry, api, g, texts, records);
+    // The clock is read every few calls, so that reading it costs little and
+    // a slow library still stops soon after the time is up.
     std::size_t calls = 0;
     const Clock::time_point start = Clock::now();
     Clock::duration elapsed{};
-    for (std::size_t round = 0; round < kMaxRounds && elapsed < kMeasureAtLeast; ++round) {
-        for (std::size_t i = 0; i < inputs; ++i) call(i);
-        calls += inputs;
+    while (elapsed < kMeasureAtLeast && calls < kMaxRounds * inputs) {
+        for (std::size_t i = 0; i < kCallsPerReading; ++i) call(calls++ % inputs);
         elapsed = Clock::now() - start;
     }
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
