@@ -116,6 +116,8 @@ uint32_t ReadEDeviceRange(kx_gen g, const EDevCode* record, int64_t* bound, int6
 
 #ifdef FAKEGEN_EXPORT_CXX
 // A C++ function in the dynamic symbol table, as a careless library exports one.
-__attribute__((visibility("default"))) int fakegen_cxx_export(int value);
+#pragma GCC visibility push(default)
+int fakegen_cxx_export(int value);
+#pragma GCC visibility pop
 int fakegen_cxx_export(int value) { return value; }
 #endif

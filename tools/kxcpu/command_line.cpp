@@ -121,9 +121,9 @@ CLI::App* add_conform_command(CLI::App& app, CommandOptions& options, std::strin
                           : std::string("run the probes under the sanitizer runtime: ") +
                                 conform::kSanitizerUnavailable);
     conform->add_option("--timeout", options.conform.timeout_seconds,
-                        "seconds a probe may stay silent in a call before it counts as hung")
+                        "seconds a probe may stay in one call before it counts as hung (at most a day)")
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(0.001, 86400.0))
         ->capture_default_str();
     add_format_options(*conform, options.format);
     conform->add_option("--probe", options.conform.probe)->group("");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
 #include "commands.hpp"
 #include "conform/child_process.hpp"
@@ -101,7 +102,7 @@ void write_report(const Report& report, OutputFormat format) {
     out.flush();
 }
 
-void run_groups(const CommandOptions& options, Report& report) {
+void run_groups(const CommandOptions& options, Report& report) try {
     const TemporaryDirectory directory;
     ProbeLaunch launch;
     launch.program = current_program();
@@ -112,6 +113,11 @@ void run_groups(const CommandOptions& options, Report& report) {
     launch.directory = directory.path();
     launch.sanitize = options.conform.sanitize && kSanitizerRuntime;
     for (const ProbeGroup& group : probe_groups()) run_probe_group(group, launch, report);
+} catch (const SetupError&) {
+    throw;
+} catch (const std::runtime_error& error) {
+    // The probes cannot be started, or their files not written.
+    throw SetupError(std::string("the checks cannot be run: ") + error.what());
 }
 
 // One group in this process, from one case on: the probe's side.

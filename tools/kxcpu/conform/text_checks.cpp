@@ -5,7 +5,6 @@
 #include "conform/calls.hpp"
 #include "conform/evidence.hpp"
 #include "conform/groups.hpp"
-#include "kxcpu_plc_va.h"
 
 namespace kxcli::conform {
 namespace {
