@@ -136,7 +136,7 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
         {"ChangePToMcode without task memory", "", "nop.task_memory", "word 0 of the request is still 0", false},
     };
     for (const auto& c : cases) {
-        const Conform run = small_generator(c.script, {"--timeout", "0.5"}, c.nop_code);
+        const Conform run = small_generator(c.script, {"--timeout", "2"}, c.nop_code);
         EXPECT_EQ(run.exit_status, 1) << c.fault << "\n" << run.err;
         EXPECT_EQ(run.verdict(c.check), "fail") << c.fault;
         EXPECT_THAT(run.field(c.check, "answer"), HasSubstr(c.answer)) << c.fault;

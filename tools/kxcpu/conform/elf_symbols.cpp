@@ -57,7 +57,6 @@ struct Section {
 };
 
 std::optional<Section> section_at(const Reader& elf, std::uint64_t header) {
-    Section s;
     const auto type = elf.unsigned_at(header + 4, 4);
     const unsigned word = elf.wide() ? 8 : 4;
     // sh_name, sh_type, sh_flags, sh_addr, sh_offset, sh_size, sh_link, sh_info, sh_addralign, sh_entsize
