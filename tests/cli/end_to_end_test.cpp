@@ -186,7 +186,7 @@ TEST(CliExitStatus, ZeroOneTwo) {
 }
 
 TEST(CliExitStatus, HelpForEverySubcommandAndVersion) {
-    for (const char* command : {"convert", "check", "size", "text", "radix", "models", "info"}) {
+    for (const char* command : {"convert", "check", "size", "text", "radix", "models", "info", "conform"}) {
         const ProcessResult run = run_kxcpu({command, "--help"});
         EXPECT_EQ(run.exit_status, 0) << command;
         EXPECT_THAT(run.out, HasSubstr("Usage: kxcpu " + std::string(command))) << command;

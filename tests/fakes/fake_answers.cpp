@@ -1,8 +1,15 @@
 // The fake libraries' side: each entry point logs its call and answers from
 // the script.
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "fake_dispatch.hpp"
 #include "fake_state.hpp"
@@ -121,6 +128,22 @@ void log_items(Reply& reply, const void* const* items, std::uint32_t count) {
     });
 }
 
+// The scripted misbehaviour, before the answer is given.
+void play(const Answer& answer) noexcept {
+    if (answer.crash) {
+#ifdef _WIN32
+        // What a wild pointer gives: the process ends as the system ends it,
+        // with no exit handlers (raise would run them, and one may wait for
+        // a lock this thread holds).
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
+        std::raise(SIGSEGV);
+#endif
+        std::abort();  // should a handler return
+    }
+    while (answer.hang) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 template <class Record>
 const std::uint8_t* device_code_of(const Record* record) noexcept {
     return record == nullptr ? nullptr : &record->DeviceCode;
@@ -150,6 +173,7 @@ std::uint32_t answer_record(Library library, Entry entry, kx_gen g, const Record
         reply.log([&](Call& c) { log_record(c, *record); });
     }
     const Answer& answer = reply.answer_for_device(device_code_of(record));
+    play(answer);
     write_outputs(reply, answer);
     return answer.result;
 }
@@ -165,6 +189,7 @@ kx_gen object_new(Library library) noexcept {
     Reply reply(library, Entry::ObjectNew, 0);
     LibraryState& state = reply.library();
     const Answer& answer = reply.answer();
+    play(answer);
     const kx_gen handle =
         answer.handle ? *answer.handle
                       : ((static_cast<std::uintptr_t>(library) + 1) << 24) + ++state.handles_made;
@@ -182,6 +207,7 @@ kx_gen object_new(Library library) noexcept {
 
 void object_delete(Library library, kx_gen g) noexcept {
     Reply reply(library, Entry::ObjectDelete, g);
+    play(reply.answer());
     std::multiset<kx_gen>& live = reply.library().live;
     if (const auto found = live.find(g); found != live.end()) live.erase(found);
 }
@@ -191,11 +217,13 @@ std::uint32_t open(Library library, kx_gen g, std::uint32_t cpu_type, const void
     Reply reply(library, Entry::Open, g);
     reply.log([&](Call& c) { c.cpu_type = cpu_type; });
     log_items(reply, items, count);
+    play(reply.answer());
     return reply.answer().result;
 }
 
 std::uint32_t close(Library library, kx_gen g) noexcept {
     Reply reply(library, Entry::Close, g);
+    play(reply.answer());
     return reply.answer().result;
 }
 
@@ -203,6 +231,7 @@ std::uint32_t set_parameter_block(Library library, kx_gen g, const void* const* 
                                   std::uint32_t count) noexcept {
     Reply reply(library, Entry::SetParameterBlock, g);
     log_items(reply, items, count);
+    play(reply.answer());
     return reply.answer().result;
 }
 
@@ -224,6 +253,8 @@ std::uint32_t change_p_to_mcode(Library library, kx_gen g, std::uintptr_t* reque
     if (value != nullptr) reply.log([&](Call& c) { c.value = *value; });
 
     const Answer& answer = reply.answer();
+    play(answer);
+    if (answer.size && value != nullptr) *value = *answer.size;
     if (answer.code && request != nullptr) {
         if (void* memory = kx_task_alloc(4)) {
             const std::uint32_t word = *answer.code;
@@ -251,6 +282,7 @@ std::uint32_t convert_text(Library library, Entry entry, kx_gen g, const char16_
         c.text_terminated = text != nullptr && view.size() < KX_GEN_TEXT_UNITS;
     });
     const Answer& answer = reply.answer_for_text(view);
+    play(answer);
     write(reply, record, pick(answer));
     return answer.result;
 }
@@ -300,6 +332,7 @@ std::uint32_t change_edev_list_to_monitor_sequence(Library library, kx_gen g, st
         c.list.assign(list, list + std::min(entries, kMaxListEntries));
     });
     const Answer& answer = reply.answer_for_device(entries > 0 ? &list[0].DeviceCode : nullptr);
+    play(answer);
     std::copy_n(answer.rewrite.begin(), std::min(entries, answer.rewrite.size()), list);
     return answer.result;
 }

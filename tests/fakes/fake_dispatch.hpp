@@ -14,6 +14,9 @@ namespace fakegen::detail {
 // None of these throws: a call whose logging runs out of memory is answered
 // all the same and counted by lost_calls().
 void library_loaded(Library library) noexcept;
+// Applies the script file named by FAKEGEN_SCRIPT, if any, to the library;
+// a script that cannot be applied stops the process with a message.
+void apply_environment_script(Library library) noexcept;
 void library_unloaded(Library library) noexcept;
 
 kx_gen object_new(Library library) noexcept;

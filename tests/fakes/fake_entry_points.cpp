@@ -15,7 +15,10 @@ namespace {
 constexpr fakegen::Library kLibrary = fakegen::Library::FAKEGEN_LIBRARY;
 
 // Tells the log when the loader really maps and unmaps this library.
-__attribute__((constructor)) void on_load() { fakegen::detail::library_loaded(kLibrary); }
+__attribute__((constructor)) void on_load() {
+    fakegen::detail::library_loaded(kLibrary);
+    fakegen::detail::apply_environment_script(kLibrary);
+}
 __attribute__((destructor)) void on_unload() { fakegen::detail::library_unloaded(kLibrary); }
 
 }  // namespace
@@ -110,3 +113,11 @@ uint32_t ReadEDeviceRange(kx_gen g, const EDevCode* record, int64_t* bound, int6
 #endif
 
 }  // extern "C"
+
+#ifdef FAKEGEN_EXPORT_CXX
+// A C++ function in the dynamic symbol table, as a careless library exports one.
+#pragma GCC visibility push(default)
+int fakegen_cxx_export(int value);
+#pragma GCC visibility pop
+int fakegen_cxx_export(int value) { return value; }
+#endif

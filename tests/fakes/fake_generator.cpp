@@ -159,6 +159,9 @@ Script& Script::rewrite(std::vector<EDevCode> entries) {
     return set([&](Answer& a) { a.rewrite = std::move(entries); });
 }
 Script& Script::code(std::uint32_t word) { return set([&](Answer& a) { a.code = word; }); }
+Script& Script::size(std::uint32_t bytes) { return set([&](Answer& a) { a.size = bytes; }); }
+Script& Script::crash() { return set([](Answer& a) { a.crash = true; }); }
+Script& Script::hang() { return set([](Answer& a) { a.hang = true; }); }
 
 // ---- Fake ------------------------------------------------------------------------
 

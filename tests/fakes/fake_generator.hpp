@@ -6,6 +6,8 @@
 // every call; the scripts and the log live in libfakegen_control.so, which the
 // test links (target kx::fakegen), so they work however the library was
 // loaded: by a KXCodeGeneratorW in the test, or by the plug-in loaded into it.
+// Another, libfakegen_cxx_export.so, plays the main library with a C++
+// function among its exports.
 //
 //   fakegen::reset();                          // forget scripts and log (each test)
 //   fakegen::use_registry();                   // registry -> main, PKT and TL fakes
@@ -17,6 +19,7 @@
 //   gen.on("ReadEDeviceRange").answer(0).range(110, 0);
 //   gen.on("Open").answer(0x1234);                           // result code only
 //   gen.on("ChangePToMcode").code(0x5D400007);               // task memory holding the word
+//   gen.on_text("ChangeTextToEdevcode", u"\xD800").crash();   // raises SIGSEGV
 //
 //   EXPECT_EQ(gen.count("ChangeTextToEdevcode"), 1u);
 //   EXPECT_EQ(gen.last("ChangeTextToEdevcode").text, u"D100");
@@ -39,6 +42,14 @@
 // come from the library itself, so they show when the loader really maps and
 // unmaps it. The records are packed: compare their fields as copies
 // (EXPECT_EQ(+record.DeviceNumber, 100u)), not by reference.
+//
+// A process that loads a fake but cannot call this API (a program under test,
+// kxcpu conform say) scripts it with a file named by the environment variable
+// FAKEGEN_SCRIPT, which each fake library applies to itself when it is loaded
+// (see apply_script below for the format).
+//
+// The build directory's path must stay below 126 characters: the bridge
+// reads InstallPath into at most 127.
 #ifndef KX_TESTS_FAKES_FAKE_GENERATOR_HPP
 #define KX_TESTS_FAKES_FAKE_GENERATOR_HPP
 
@@ -127,6 +138,12 @@ public:
     // ChangePToMcode: word 0 of the block receives task memory whose first 4
     // bytes are the code word (little-endian).
     Script& code(std::uint32_t word);
+    // ChangePToMcode: *value receives the size in bytes (not written otherwise).
+    Script& size(std::uint32_t bytes);
+    // Misbehaviour, for checkers that must survive it: the call raises SIGSEGV,
+    // or never returns.
+    Script& crash();
+    Script& hang();
 
 private:
     friend class Fake;
@@ -177,6 +194,29 @@ private:
 };
 
 inline Fake fake(Library library = Library::Main) noexcept { return Fake(library); }
+
+// ---- Script files --------------------------------------------------------------
+
+// The environment variable that names a script file.
+inline constexpr const char* kScriptVariable = "FAKEGEN_SCRIPT";
+
+// Applies a script text to the library: one scripted answer per line, as the
+// calls above write it; blank lines and lines from '#' on are ignored.
+//
+//   <entry point> [on_text=TEXT | on_device=CODE] SETTER...
+//
+//   ChangeTextToEdevcode answer=0x4080006               on("...").answer(...)
+//   ChangeTextToEdevcode on_text=D100 answer=0 edev=0x20,0,100,0,0,0,0,0
+//   ChangeEdevToTextcode on_device=0x20 text=D100
+//   ChangePToMcode code=0x5D400000 size=4
+//   ChangeTextToEdevcode on_text=\uD800 crash
+//
+// Setters: answer=, handle=, dev= (4 fields), edev= (8 fields), flag=, kind=,
+// detail=, range=BOUND,EXTENSION, text=, code=, size=, crash, hang. Numbers
+// are decimal or 0x hex; a TEXT is UTF-8 with the escapes \uXXXX (one UTF-16
+// unit, so a lone surrogate can be written), \t and \\. Throws
+// std::invalid_argument naming the line of the first error.
+void apply_script(Library library, std::string_view script);
 
 // Forgets every script, the log and the handle numbering. Generator objects
 // still alive stay counted.

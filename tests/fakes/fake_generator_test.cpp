@@ -76,6 +76,41 @@ TEST_F(FakeGenerator, NullOutputsAreLoggedNotWritten) {
     EXPECT_TRUE(fakegen::fake().last("ReadEDeviceRange").null_pointer);
 }
 
+TEST_F(FakeGenerator, ScriptTextsSetAnswersLineByLine) {
+    fakegen::apply_script(Library::Main,
+                          "# a generator of D1 only\n"
+                          "ChangeTextToEdevcode answer=0x4080006\n"
+                          "ChangeTextToEdevcode on_text=D\\u0031 edev=0x20,0,1,0,0,0,0,0  # keyed\n"
+                          "\n"
+                          "CheckEDeviceKindDetail on_device=0x20 kind=-3 detail=6\n"
+                          "ChangePToMcode code=0x5D400000 size=4\n");
+    const auto convert = entry<kx_gen_ChangeTextToEdevcode_fn>("ChangeTextToEdevcode");
+    EDevCode record{};
+    EXPECT_EQ(convert(1, u"D1", 0x47, &record), 0u);
+    EXPECT_EQ(+record.DeviceNumber, 1u);
+    EXPECT_EQ(convert(1, u"D2", 0x47, &record), 0x4080006u);
+    std::int16_t kind = 0, detail = 0;
+    const EDevCode d1{0x20, 0, 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(entry<kx_gen_CheckEDeviceKindDetail_fn>("CheckEDeviceKindDetail")(1, &d1, &kind, &detail), 0u);
+    EXPECT_EQ(kind, -3);
+    EXPECT_EQ(detail, 6);
+    KXProgramRequest request{};
+    std::uint32_t size = 0;
+    EXPECT_EQ(entry<kx_gen_ChangePToMcode_fn>("ChangePToMcode")(1, reinterpret_cast<std::uintptr_t*>(&request), &size), 0u);
+    EXPECT_EQ(size, 4u);
+    kx_task_free(reinterpret_cast<void*>(request.Code));
+
+    for (const char* bad : {"\n\nOpen answer=x\n", "\n\nOpen colour=3\n", "\n\nOpem\n", "\n\nOpen on_text=D1\n",
+                            "\n\nChangeEdevToTextcode text=\\q\n", "\n\nCheckEDeviceKind kind=40000\n"}) {
+        try {
+            fakegen::apply_script(Library::Main, bad);
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find("line 3"), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST_F(FakeGenerator, TracksLiveGeneratorObjects) {
     const kx_gen made = entry<kx_gen_ObjectNew_fn>("ObjectNew")();
     EXPECT_EQ(fakegen::live_objects(), 1u);

@@ -68,6 +68,9 @@ struct Answer {
     std::u16string text;
     std::vector<EDevCode> rewrite;
     std::optional<std::uint32_t> code;
+    std::optional<std::uint32_t> size;  // ChangePToMcode: written to *value
+    bool crash = false;                 // the call ends the process with SIGSEGV
+    bool hang = false;                  // the call never returns
 };
 
 // The answer an entry point gives without a script.

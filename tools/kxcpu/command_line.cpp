@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "conform/sanitizer_runtime.hpp"
 #include "exit_status.hpp"
 #include "locations.hpp"
 #include "models.hpp"
@@ -28,12 +29,8 @@ std::vector<std::string> model_names() {
     return names;
 }
 
-// The options that choose the plug-in, the registry and the CPU object.
-void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
-    command.add_option("--model", setup.model, "the CPU object: VA (the series object) or a model; see `kxcpu models`")
-        ->type_name("MODEL")
-        ->check(CLI::IsMember(model_names(), CLI::ignore_case))
-        ->capture_default_str();
+// The options that set up the code generator: its CPU type and device items.
+void add_generator_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
     command.add_option("--cpu-type", cpu_type,
                        "CPU type code for DeviceCheckTableMake2, decimal or 0x hex; it selects the code generator "
                        "(PKT 0x210-0x21F, TL 0x1010-0x101F except 0x1018 and 0x101C, else main)")
@@ -51,6 +48,15 @@ void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_
                        "commas, e.g. D=12288,M=8192,ZR=none")
         ->type_name("LIST")
         ->excludes(parameters);
+}
+
+// The options that choose the plug-in, the registry and the CPU object.
+void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
+    command.add_option("--model", setup.model, "the CPU object: VA (the series object) or a model; see `kxcpu models`")
+        ->type_name("MODEL")
+        ->check(CLI::IsMember(model_names(), CLI::ignore_case))
+        ->capture_default_str();
+    add_generator_options(command, setup, cpu_type);
     command.add_option("--plugin", setup.plugin,
                        std::string("the plug-in to load; default: $") + kPluginEnvironmentVariable +
                            ", else " + kPluginFileName + " in the library folder of kxcpu")
@@ -93,6 +99,38 @@ void add_conversion_options(CLI::App& command, ConversionOptions& conversion) {
         ->type_name("N")
         ->check(CLI::Range(-1, INT_MAX))
         ->capture_default_str();
+}
+
+CLI::App* add_conform_command(CLI::App& app, CommandOptions& options, std::string& cpu_type) {
+    CLI::App* conform = app.add_subcommand(
+        "conform", "Check a code generator library against the contract of kxcodegen.h before a host loads it: "
+                   "its exports, lifecycle, conversions, kinds, ranges, NOP code and robustness, one row per "
+                   "check. Loads the library directly: no plug-in, no registry.");
+    conform->add_option("library", options.conform.library, "the code generator library file")
+        ->required()
+        ->type_name("LIBRARY");
+    add_generator_options(*conform, options.setup, cpu_type);
+    conform->add_option("--corpus", options.conform.corpus_file,
+                        "designations to check besides the built-in ones, one per line (a number prefix is split "
+                        "off and an ER address rewritten, as the plug-in does)")
+        ->type_name("FILE");
+    conform->add_flag("--sanitize", options.conform.sanitize,
+                      conform::kSanitizerRuntime
+                          ? "report AddressSanitizer and UndefinedBehaviorSanitizer findings in the probes, leaks "
+                            "included"
+                          : std::string("run the probes under the sanitizer runtime: ") +
+                                conform::kSanitizerUnavailable);
+    conform->add_option("--timeout", options.conform.timeout_seconds,
+                        "seconds a probe may stay in one call before it counts as hung (at most a day)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str();
+    add_format_options(*conform, options.format);
+    conform->add_option("--probe", options.conform.probe)->group("");
+    conform->add_option("--probe-from", options.conform.probe_from)->group("");
+    conform->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed, 2 the library "
+                    "cannot be loaded, or a usage error.");
+    return conform;
 }
 
 struct BatchCommandInfo {
@@ -140,6 +178,8 @@ int run(int argc, const char* const* argv) {
                  "engineering tool loads it.",
                  "kxcpu");
     app.set_version_flag("--version", std::string("kxcpu ") + KXCPU_VERSION);
+    // The same options on every system: "/path" is a path, not "/option".
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.footer(kExitStatus);
 
@@ -171,6 +211,7 @@ int run(int argc, const char* const* argv) {
     info->footer("Exit status: 0 the set-up is complete, 2 something is missing (the report says what).");
     CLI::App* models = app.add_subcommand("models", "List the CPU objects --model can make and their limits.");
     add_format_options(*models, options.format);
+    CLI::App* conform = add_conform_command(app, options, cpu_type);
 
     try {
         app.parse(argc, argv);
@@ -182,6 +223,7 @@ int run(int argc, const char* const* argv) {
 
     try {
         if (app.got_subcommand(models)) return run_models(options);
+        if (app.got_subcommand(conform)) return run_conform(options);
         if (app.got_subcommand(info)) return run_info(options);
         for (const auto& [command, which] : batch) {
             if (!app.got_subcommand(command)) continue;

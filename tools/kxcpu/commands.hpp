@@ -11,6 +11,7 @@ enum class BatchCommand { Convert, Check, Size, Text, Radix };
 int run_batch_command(BatchCommand command, const CommandOptions& options);
 int run_info(const CommandOptions& options);
 int run_models(const CommandOptions& options);
+int run_conform(const CommandOptions& options);
 
 }  // namespace kxcli
 

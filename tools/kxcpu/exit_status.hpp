@@ -8,9 +8,10 @@
 namespace kxcli {
 
 enum ExitStatus : int {
-    kAllConverted = 0, // every designation converted
-    kSomeRefused = 1,  // at least one designation or input line was refused
-    kSetupFailed = 2,  // usage error, or the plug-in, registry or generator is missing
+    kAllConverted = 0, // every designation converted; conform: no check failed
+    kSomeRefused = 1,  // at least one designation or input line was refused; conform: a check failed
+    kSetupFailed = 2,  // usage error, or the plug-in, registry or generator is missing (conform: the
+                       // library cannot be loaded)
 };
 
 // A usage or setup problem: the run stops with kSetupFailed and the message,

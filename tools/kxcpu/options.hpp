@@ -2,6 +2,7 @@
 #ifndef KXCPU_CLI_OPTIONS_HPP
 #define KXCPU_CLI_OPTIONS_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,21 @@ struct ConversionOptions {
     std::int32_t points = -1; // -1: none
 };
 
+// conform: the code generator library to check.
+struct ConformOptions {
+    std::string library;
+    std::string corpus_file;      // --corpus: designations besides the built-in ones
+    bool sanitize = false;        // --sanitize: report sanitizer findings, leaks included
+    double timeout_seconds = 5.0; // --timeout: a probe that stays silent longer hangs
+    // A probe: one group of checks, from one case on, run by kxcpu conform
+    // in a child process of its own (hidden options).
+    std::string probe;
+    std::size_t probe_from = 0;
+};
+
 struct CommandOptions {
     SetupOptions setup;
+    ConformOptions conform;
     InputOptions input;
     ConversionOptions conversion;
     std::int32_t radix = 10;

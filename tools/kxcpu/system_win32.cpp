@@ -34,6 +34,9 @@ unsigned int chunk(std::size_t size) noexcept { return size > INT_MAX ? INT_MAX 
 }  // namespace
 
 std::vector<std::string> start(int argc, char** argv) {
+    // No dialog box, ever: a library that cannot be loaded or a probe that
+    // crashes is reported by kxcpu, not by a window nobody will see.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     for (const int fd : {kStandardInput, kStandardOutput, kStandardError}) _setmode(fd, _O_BINARY);
     int count = 0;
     const std::unique_ptr<wchar_t*, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count),

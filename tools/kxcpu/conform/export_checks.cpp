@@ -1,0 +1,112 @@
+#include "conform/export_checks.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#include "conform/library_symbols.hpp"
+
+namespace kxcli::conform {
+namespace {
+
+// What the plug-in does when the entry point is missing. The bridge never
+// calls a missing entry point: it answers 0x04000005 (KXCPU_NO_ENTRY_POINT)
+// in its place, and the operation step that made the call passes that up.
+struct Consequence {
+    Entry entry;
+    const char* plugin_answer;
+};
+
+constexpr const char* kRefused =
+    "the plug-in refuses the library: it is unloaded at once and counts as absent, so the CPU types that "
+    "select it get 0x04000004 (KXCPU_NO_GENERATOR) from every call, and their conversions fail";
+
+constexpr Consequence kConsequences[] = {
+    {Entry::ObjectNew, kRefused},
+    {Entry::ObjectDelete, kRefused},
+    {Entry::Open, "DeviceCheckTableMake2 does not report it: the generator is never opened, and every later call "
+                  "reaches an object that did not open"},
+    {Entry::Close, "not examined: DeleteCPU goes on to ObjectDelete without closing the object"},
+    {Entry::SetParameterBlock, "not examined: ParameterBlockSet (operation 20) hands the library no items"},
+    {Entry::ChangePToMcode, "GetNopCodeData answers its default, 0x5D400000"},
+    {Entry::ChangeTextToDevcode, "the plug-in answers 0x04000005 from DeviceSizeCheckConvert"},
+    {Entry::ChangeTextToEdevcode,
+     "the plug-in answers 0x04000005 from DeviceConvert kinds 0, 1, 10 and 11, DeviceConvertEX kinds 0 and 10, "
+     "and the four DeviceCheckConvert operations"},
+    {Entry::ChangeEdevToTextcode, "the plug-in answers 0x04000005 from DeviceConvert kind 3"},
+    {Entry::ChangeEDevListToMonitorSequence, "the plug-in answers 0x04000005 from DeviceSequenceConvert"},
+    {Entry::CheckDeviceKind, "the plug-in answers 0x04000005 from DeviceSizeCheckConvert"},
+    {Entry::CheckEDeviceKind,
+     "the plug-in answers 0x04000005 from DeviceConvert kinds 0 and 10, DeviceConvertEX kinds 0 and 10, and the "
+     "DeviceCheckConvert operations with DetailFlag 0"},
+    {Entry::CheckEDeviceKindDetail,
+     "the plug-in answers 0x04000005 from DeviceConvert kinds 1 and 11 and the four DeviceCheckConvert operations"},
+    {Entry::CheckEDeviceRange,
+     "the plug-in answers 0x04000005 from DeviceConvert kinds 0 and 1, DeviceConvertEX kind 0, DeviceCheckConvert "
+     "and DeviceCheckConvertEX, for every device but the file registers ZR and ER"},
+    {Entry::ReadEDeviceRange,
+     "the plug-in answers 0x04000005 from DeviceConvert kinds 0 and 1, DeviceConvertEX kind 0, DeviceCheckConvert "
+     "and DeviceCheckConvertEX when a point count is given (never taking it as a range), except for ZR and ER"},
+};
+static_assert(std::size(kConsequences) == kEntryCount);
+
+// What linkers put into the dynamic symbol table of any shared library.
+constexpr std::string_view kLinkerSymbols[] = {"_init", "_fini", "_edata", "_end", "__bss_start"};
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 5; ++i) text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
+    return text;
+}
+
+void check_symbol_table(Report& report, const std::string& path) {
+    constexpr std::string_view kCheck = "exports.symbols";
+    const ExportedSymbols symbols = read_exported_symbols(path);
+    if (!symbols.read) {
+        report.add({Verdict::Skipped, std::string(kCheck), {path, "", "", "not checked: " + symbols.why}});
+        return;
+    }
+    std::vector<std::string> cxx;
+    std::vector<std::string> unexpected;
+    for (const std::string& name : symbols.names) {
+        if (std::ranges::find(kEntryNames, name) != std::end(kEntryNames)) continue;
+        if (std::ranges::find(kLinkerSymbols, name) != std::end(kLinkerSymbols)) continue;
+        (name.starts_with("_Z") ? cxx : unexpected).push_back(name);
+    }
+    const std::string input = "the dynamic symbol table (" + symbols.format + ")";
+    constexpr const char* kExpected = "the entry points of kxcodegen.h and nothing else";
+    if (!cxx.empty()) {
+        report.add({Verdict::Warn, std::string(kCheck),
+                    {input, std::to_string(cxx.size()) + " C++ symbol(s): " + listed(cxx), kExpected,
+                     "C++ symbols in a library's exports can bind to the host's or another library's"}});
+    } else if (!unexpected.empty()) {
+        report.add({Verdict::Warn, std::string(kCheck),
+                    {input, std::to_string(unexpected.size()) + " other symbol(s): " + listed(unexpected), kExpected,
+                     "names a host does not look for, which may clash with others in the process"}});
+    } else {
+        report.add({Verdict::Pass, std::string(kCheck), {input, std::to_string(symbols.names.size()) + " symbols", "", ""}});
+    }
+}
+
+}  // namespace
+
+void check_exports(Report& report, const std::string& path, const GeneratorApi& api) {
+    for (const Consequence& consequence : kConsequences) {
+        const std::string check = std::string("exports.") + entry_name(consequence.entry);
+        if (api.has(consequence.entry)) {
+            report.add({Verdict::Pass, check, {entry_name(consequence.entry), "present", "", ""}});
+        } else {
+            report.add({Verdict::Fail, check,
+                        {entry_name(consequence.entry), "missing", "present", consequence.plugin_answer}});
+        }
+    }
+    check_symbol_table(report, path);
+}
+
+std::string refusal(const GeneratorApi& api) {
+    if (api.has(Entry::ObjectNew) && api.has(Entry::ObjectDelete)) return {};
+    return std::string("not checked: the library lacks ") +
+           (api.has(Entry::ObjectNew) ? "ObjectDelete" : "ObjectNew") + ", and " + kRefused;
+}
+
+}  // namespace kxcli::conform

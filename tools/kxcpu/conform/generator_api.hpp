@@ -1,0 +1,95 @@
+// A code generator library loaded by path, its fifteen entry points bound by
+// name (each may be missing), and generator objects made and ended in the
+// order the plug-in uses.
+#ifndef KXCPU_CONFORM_GENERATOR_API_HPP
+#define KXCPU_CONFORM_GENERATOR_API_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generator/entry_points.hpp"
+#include "kxcodegen.h"
+#include "kxplatform.hpp"
+
+namespace kxcli::conform {
+
+// X(name) for every entry point of the contract; kx_gen_<name>_fn is its type.
+#define KXCONFORM_ENTRY_POINTS(X) X(ObjectNew) X(ObjectDelete) KX_GENERATOR_CACHED_ENTRY_POINTS(X)
+
+enum class Entry : std::size_t {
+#define KXCONFORM_ENTRY_ENUM_(name) name,
+    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_ENUM_)
+#undef KXCONFORM_ENTRY_ENUM_
+};
+
+inline constexpr const char* kEntryNames[] = {
+#define KXCONFORM_ENTRY_NAME_(name) #name,
+    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_NAME_)
+#undef KXCONFORM_ENTRY_NAME_
+};
+inline constexpr std::size_t kEntryCount = std::size(kEntryNames);
+
+constexpr const char* entry_name(Entry entry) { return kEntryNames[static_cast<std::size_t>(entry)]; }
+
+struct GeneratorApi {
+#define KXCONFORM_ENTRY_MEMBER_(name) kx_gen_##name##_fn name = nullptr;
+    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_MEMBER_)
+#undef KXCONFORM_ENTRY_MEMBER_
+
+    bool has(Entry entry) const noexcept;
+};
+
+class LoadedLibrary {
+public:
+    // Null, with why, when the loader cannot load it.
+    static std::unique_ptr<LoadedLibrary> load(const std::string& path, std::string& why);
+
+    const GeneratorApi& api() const noexcept { return api_; }
+
+private:
+    LoadedLibrary() = default;
+    kx::Module module_;
+    GeneratorApi api_;
+};
+
+// The device items the plug-in hands to Open: pointers into a block that
+// outlives the object.
+struct OpenItems {
+    std::uint32_t cpu_type = 0;
+    std::vector<const void*> items;
+};
+
+// One generator object. Made with ObjectNew; end() calls Close, Close and
+// ObjectDelete as a CPU object's deletion does (the object's Close, then the
+// bridge's); the destructor ends an object that was not ended.
+class GeneratorObject {
+public:
+    explicit GeneratorObject(const GeneratorApi& api);
+    ~GeneratorObject() { end(); }
+    GeneratorObject(const GeneratorObject&) = delete;
+    GeneratorObject& operator=(const GeneratorObject&) = delete;
+
+    kx_gen handle() const noexcept { return handle_; }
+    // Open's answer; a missing Open is not called (KXCPU_NO_ENTRY_POINT).
+    std::uint32_t open(const OpenItems& items);
+    void end();
+    // For a caller that ends the object itself, call by call.
+    kx_gen release() noexcept {
+        ended_ = true;
+        return handle_;
+    }
+
+private:
+    const GeneratorApi* api_;
+    kx_gen handle_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace kxcli::conform
+
+#endif  // KXCPU_CONFORM_GENERATOR_API_HPP
