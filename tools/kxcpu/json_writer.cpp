@@ -59,7 +59,7 @@ class JsonWriter final : public RowWriter {
 public:
     JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out) {
         for (std::size_t i = 0; i < columns.size(); ++i)
-            keys_.push_back((i == 0 ? "{" : ",") + quoted(columns[i].key) + ":");
+            keys_.push_back((std::string(i == 0 ? "{" : ",") += quoted(columns[i].key)) += ':');
     }
 
     void write(std::span<const Cell> cells) override {

@@ -41,7 +41,7 @@ std::string as_path(std::string text) {
     return std::filesystem::path(text).lexically_normal().string();
 }
 
-std::string quoted(std::u16string_view text) { return "\"" + utf16_to_utf8(text) + "\""; }
+std::string quoted(std::u16string_view text) { return (std::string(1, '"') += utf16_to_utf8(text)) += '"'; }
 
 void try_load(GeneratorEntry& entry) {
     void* handle = dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
