@@ -4,6 +4,7 @@
 #define KX_COMMON_DEVICE_NAME_TABLE_HPP
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,14 +45,40 @@ inline constexpr std::array<DeviceName, 54> kDeviceNameTable = {{
     {u"LV:", 0xEA, 2, 10},   {u"LLV:", 0xEB, 2, 10},  {u"", 0x00, 0, 0},
 }};
 
+namespace detail {
+inline constexpr std::uint8_t kNoRow = 0xFF;
+static_assert(kDeviceNameTable.size() < kNoRow);
+
+// Device code -> the row that a search in order, up to the end row, finds
+// first; kNoRow for none.
+inline constexpr auto kDeviceNameRowByCode = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(kNoRow);
+    for (std::size_t i = 0; i < kDeviceNameTable.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(kDeviceNameTable[i].code & 0xFF);
+        if (code == 0) break;
+        if (rows[code] == kNoRow) rows[code] = static_cast<std::uint8_t>(i);
+    }
+    return rows;
+}();
+
+// Device code -> the name of that row; empty for none.
+inline constexpr auto kDeviceNameByCode = [] {
+    std::array<std::u16string_view, 256> names{};
+    for (std::size_t code = 0; code < names.size(); ++code)
+        if (kDeviceNameRowByCode[code] != kNoRow) names[code] = kDeviceNameTable[kDeviceNameRowByCode[code]].name_view();
+    return names;
+}();
+}  // namespace detail
+
 // The first row whose code's low byte equals code, up to the end row; null if none.
 constexpr const DeviceName* find_device_name(std::uint8_t code) {
-    for (const DeviceName& row : kDeviceNameTable) {
-        if ((row.code & 0xFF) == 0) break;
-        if ((row.code & 0xFF) == code) return &row;
-    }
-    return nullptr;
+    const std::uint8_t row = detail::kDeviceNameRowByCode[code];
+    return row == detail::kNoRow ? nullptr : &kDeviceNameTable[row];
 }
+
+// The name of that row; empty if none.
+constexpr std::u16string_view device_name_of(std::uint8_t code) { return detail::kDeviceNameByCode[code]; }
 
 }  // namespace kx
 

@@ -12,7 +12,7 @@
 namespace kx::series {
 namespace {
 
-constexpr char16_t kTab = u'\t';
+constexpr char16_t kBackslash = u'\\';
 constexpr std::int64_t kBlockPoints = 32768;
 constexpr std::int32_t kLargestNumberInBlock = 32767;
 // "ZR" and the ten digits of the largest 32-bit address.
@@ -63,21 +63,32 @@ bool cut_past(std::int32_t* count, std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-std::u16string_view text_of(kx_wstr s) noexcept {
-    const std::u16string_view text{kx_wstr_units(s), kx_wstr_length(s)};
-    return text.substr(0, text.find(u'\0'));
+std::int32_t DeviceText::prefix() const noexcept {
+    return tab_ == npos ? kNone : read_decimal_prefix(whole_);
+}
+
+DeviceText DeviceText::rest_text() const noexcept {
+    if (rest_has_tab_) return read(rest());
+    DeviceText rest_read;
+    rest_read.whole_ = rest();
+    rest_read.backslash_ = rest_backslash();
+    return rest_read;
 }
 
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept {
-    const std::size_t tab = text.find(kTab);
-    if (tab == text.npos) return {kNone, text};
-    return {read_decimal_prefix(text), text.substr(tab + 1)};
+    const DeviceText read = DeviceText::read(text);
+    return {read.prefix(), read.rest()};
 }
 
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept {
-    const std::size_t backslash = text.find(u'\\');
+    return examine_extended_file_register(text, text.find(kBackslash), limits, count);
+}
+
+ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
+                                                    FileRegisterLimits limits,
+                                                    std::int32_t* count) noexcept {
     if (backslash == text.npos) return failed(KXCPU_OK);
     const std::u16string_view head = text.substr(0, backslash);
     std::u16string_view tail = text.substr(backslash + 1);
@@ -124,19 +135,22 @@ std::size_t format_file_register(const ExtendedFileRegister& rewrite,
     return length;
 }
 
+PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backslash,
+                                    FileRegisterLimits limits, std::int32_t* count,
+                                    GeneratorText& out) noexcept {
+    const ExtendedFileRegister rewrite = examine_extended_file_register(text, backslash, limits, count);
+    if (rewrite.result == KXCPU_OK && !rewrite.rewritten) return place_generator_text(text, out);
+    out.fill(u'\0');
+    if (rewrite.result != KXCPU_OK) return {rewrite.result, {}};
+    // The last unit stays for the NUL.
+    const std::size_t length = format_file_register(rewrite, {out.data(), out.size() - 1});
+    if (length == 0) return {KXCPU_BAD_DEVICE, {}};
+    return {KXCPU_OK, {out.data(), length}};
+}
+
 std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
                                      std::int32_t* count, GeneratorText& out) noexcept {
-    out.fill(u'\0');
-    const ExtendedFileRegister rewrite = examine_extended_file_register(text, limits, count);
-    if (rewrite.result != KXCPU_OK) return rewrite.result;
-    // The last unit stays for the NUL.
-    const std::span<char16_t> room(out.data(), out.size() - 1);
-    if (rewrite.rewritten) {
-        return format_file_register(rewrite, room) != 0 ? KXCPU_OK : KXCPU_BAD_DEVICE;
-    }
-    if (text.size() > room.size()) return KXCPU_BAD_DEVICE;
-    std::copy(text.begin(), text.end(), out.begin());
-    return KXCPU_OK;
+    return prepare_generator_text(text, text.find(kBackslash), limits, count, out).result;
 }
 
 }  // namespace kx::series
