@@ -65,9 +65,12 @@ public:
     void write(std::span<const Cell> cells) override {
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             const Cell& cell = cells[i];
-            if (cell.kind == Cell::Kind::Text && !is_ascii(cell.text)) {
+            if (cell.kind == Cell::Kind::Text && (cell.fixed || !is_ascii(cell.text))) {
                 out_.append(keys_[i]);
-                out_.append(quoted(cell.text));
+                if (cell.fixed)
+                    out_.append(fixed_.get(cell.text, quoted));
+                else
+                    out_.append(quoted(cell.text));
                 continue;
             }
             const std::size_t text_bytes = cell.kind == Cell::Kind::Text ? 6 * cell.text.size() : 0;
@@ -94,6 +97,7 @@ public:
 private:
     std::vector<std::string> keys_; // {"key": and ,"key":
     OutputBuffer& out_;
+    FixedTextCache<std::string> fixed_; // quoted and escaped
 };
 
 }  // namespace
