@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,32 @@ std::unique_ptr<RowWriter> make_row_writer(OutputFormat format, std::span<const 
 inline constexpr std::size_t kMaxNumberBytes = 24;
 char* write_number(char* out, const Cell& cell) noexcept;
 void append_number(std::string& out, const Cell& cell);
+
+// Formatted text kept with kCopySlack bytes after it, so that a short one is
+// copied as one fixed-size move (no call). The destination needs kCopySlack
+// bytes of room: what lands past the text is overwritten by what follows, or
+// not committed.
+inline constexpr std::size_t kCopySlack = 32;
+struct PaddedText {
+    std::string bytes; // the text, then kCopySlack blanks
+    std::size_t size = 0;
+
+    static PaddedText of(std::string text) {
+        PaddedText padded{std::move(text)};
+        padded.size = padded.bytes.size();
+        padded.bytes.append(kCopySlack, ' ');
+        return padded;
+    }
+    std::string_view view() const { return {bytes.data(), size}; }
+};
+
+inline char* copy_padded(char* at, const PaddedText& text) noexcept {
+    if (text.size <= kCopySlack)
+        std::memcpy(at, text.bytes.data(), kCopySlack);
+    else
+        std::memcpy(at, text.bytes.data(), text.size);
+    return at + text.size;
+}
 
 // The formatted forms of fixed texts (Cell::fixed): every row shows the same
 // few names and meanings, so a writer formats each once and copies it after.
