@@ -138,12 +138,12 @@ std::size_t take_designation_characters(const char16_t* text, std::size_t limit,
     return n;
 }
 
-// The parse of characters already checked; record is written on success only.
-std::uint32_t parse_checked(const UpperText& text, EDevCode& record) {
-    if (text.size == 0) return KX_CG_UNKNOWN_DEVICE;
-    EDevCode parsed{};
-    const std::uint32_t result = parse_upper(text.view(), text.backslash, parsed);
-    if (result == 0) record = parsed;
+// The parse of characters already checked, into a zero record that is zero
+// again on failure.
+std::uint32_t parse_checked(std::u16string_view text, std::size_t backslash, EDevCode& record) {
+    if (text.empty()) return KX_CG_UNKNOWN_DEVICE;
+    const std::uint32_t result = parse_upper(text, backslash, record);
+    if (result != 0) record = {};
     return result;
 }
 
@@ -165,7 +165,7 @@ std::uint32_t parse_designation(std::u16string_view text, EDevCode& record) {
     if (text.size() >= kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
     UpperText upper;
     if (take_designation_characters(text.data(), text.size(), upper) != text.size()) return KX_CG_BAD_CHARACTER;
-    return parse_checked(upper, record);
+    return parse_checked(upper.view(), upper.backslash, record);
 }
 
 std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
@@ -174,10 +174,16 @@ std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
     // One pass for a designation that is well formed: its characters up to the NUL.
     UpperText upper;
     const std::size_t taken = take_designation_characters(buffer, kTextBufferUnits - 1, upper);
-    if (buffer[taken] == u'\0') return parse_checked(upper, record);
+    if (buffer[taken] == u'\0') return parse_checked(upper.view(), upper.backslash, record);
     // A character outside the grammar, unless the text has no NUL at all.
     std::u16string_view whole;
     return text_in_buffer(buffer, whole) != 0 ? KX_CG_TEXT_UNTERMINATED : KX_CG_BAD_CHARACTER;
+}
+
+std::uint32_t parse_canonical(std::u16string_view text, EDevCode& record) {
+    record = {};
+    if (text.size() >= kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
+    return parse_checked(text, text.find(u'\\'), record);
 }
 
 }  // namespace kx::codegen

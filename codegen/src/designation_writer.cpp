@@ -80,7 +80,7 @@ bool write_fields(const EDevCode& record, DesignationText& text) {
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
     text.clear();
     EDevCode parsed{};
-    if (!write_fields(record, text) || parse_designation(text.view(), parsed) != 0 ||
+    if (!write_fields(record, text) || parse_canonical(text.view(), parsed) != 0 ||
         std::memcmp(&parsed, &record, sizeof record) != 0) {
         text.clear();
         return KX_CG_BAD_RECORD;

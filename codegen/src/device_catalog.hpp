@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string_view>
 
 #include "device_name_table.hpp"
@@ -163,6 +166,12 @@ namespace detail {
 // each, compared against a name under a mask of its length.
 inline constexpr std::size_t kLongestName = 4;
 constexpr std::uint64_t packed_units(std::u16string_view text) {
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little &&
+        text.size() >= kLongestName) {
+        std::uint64_t packed = 0; // the same four units, in one load
+        std::memcpy(&packed, text.data(), sizeof packed);
+        return packed;
+    }
     std::uint64_t packed = 0;
     for (std::size_t i = 0; i < text.size() && i < kLongestName; ++i)
         packed |= std::uint64_t{text[i]} << (16 * i);

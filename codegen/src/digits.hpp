@@ -2,6 +2,7 @@
 #ifndef KX_CODEGEN_DIGITS_HPP
 #define KX_CODEGEN_DIGITS_HPP
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,19 +35,17 @@ struct DigitRun {
 };
 
 // Reads the run of radix digits at the front of text. Leading zeros are fine;
-// a value past max sets overflow (the run is still read to its end).
+// a value past max (below 2^63) sets overflow (the run is still read to its
+// end; the value stops just past max, so it never wraps).
 constexpr DigitRun read_digits(std::u16string_view text, unsigned radix, std::uint64_t max) {
-    DigitRun run;
-    for (char16_t c : text) {
-        const int digit = digit_value(c, radix);
+    std::size_t length = 0;
+    std::uint64_t value = 0;
+    for (; length < text.size(); ++length) {
+        const int digit = digit_value(text[length], radix);
         if (digit < 0) break;
-        ++run.length;
-        if (!run.overflow) {
-            run.value = run.value * radix + static_cast<unsigned>(digit);
-            run.overflow = run.value > max;
-        }
+        value = std::min<std::uint64_t>(value * radix + static_cast<unsigned>(digit), max + 1);
     }
-    return run;
+    return {length, value, value > max};
 }
 
 }  // namespace kx::codegen
