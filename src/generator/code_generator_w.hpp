@@ -71,20 +71,22 @@ private:
     bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
     // Calls the entry point with the selected generator first, binding it if
     // it is not cached. A cached entry point (every call after the first)
-    // costs one test and a jump.
+    // costs one test and a jump. (Not noexcept, like the entry points it
+    // calls, so that the call can be a jump; no entry point lets an
+    // exception out.)
     template <EntryPoint entry, class... Args>
-    std::uint32_t call(Args... args) noexcept {
+    std::uint32_t call(Args... args) {
         if (void* address = entry_points_[kx::generator::index_of(entry)]) return invoke<entry>(address, args...);
         return bind_and_call<entry>(args...);
     }
     template <EntryPoint entry, class... Args>
-    [[gnu::noinline]] std::uint32_t bind_and_call(Args... args) noexcept {
+    [[gnu::noinline]] std::uint32_t bind_and_call(Args... args) {
         void* address = bind(entry);
         if (address == nullptr) return unbound_answer();
         return invoke<entry>(address, args...);
     }
     template <EntryPoint entry, class... Args>
-    std::uint32_t invoke(void* address, Args... args) noexcept {
+    std::uint32_t invoke(void* address, Args... args) {
         using Fn = typename kx::generator::EntryPointType<entry>::type;
         return reinterpret_cast<Fn>(address)(selected_generator_, args...);
     }

@@ -63,17 +63,7 @@ bool cut_past(std::int32_t* count, std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-std::int32_t DeviceText::prefix() const noexcept {
-    return tab_ == npos ? kNone : read_decimal_prefix(whole_);
-}
-
-DeviceText DeviceText::rest_text() const noexcept {
-    if (rest_has_tab_) return read(rest());
-    DeviceText rest_read;
-    rest_read.whole_ = rest();
-    rest_read.backslash_ = rest_backslash();
-    return rest_read;
-}
+std::int32_t DeviceText::prefix_value() const noexcept { return read_decimal_prefix(whole_); }
 
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept {
     const DeviceText read = DeviceText::read(text);

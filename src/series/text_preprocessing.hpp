@@ -53,7 +53,7 @@ public:
     // FF, CR) is skipped, then an optional sign and decimal digits are read;
     // no digits give 0, and a value beyond 32 bits is clamped to 2147483647
     // or -2147483648.
-    std::int32_t prefix() const noexcept;
+    std::int32_t prefix() const noexcept { return tab_ == npos ? kNone : prefix_value(); }
     // The text after the first TAB, or the whole text.
     std::u16string_view rest() const noexcept { return whole_.substr(rest_start()); }
     // The first backslash in rest(); npos for none.
@@ -62,10 +62,17 @@ public:
     }
     // rest() read as a text of its own (a conversion handed the split text
     // splits off a second prefix); read again only when it holds a TAB.
-    DeviceText rest_text() const noexcept;
+    DeviceText rest_text() const noexcept {
+        if (rest_has_tab_) return read(rest());
+        DeviceText rest_read;
+        rest_read.whole_ = rest();
+        rest_read.backslash_ = rest_backslash();
+        return rest_read;
+    }
 
 private:
     std::size_t rest_start() const noexcept { return tab_ == npos ? 0 : tab_ + 1; }
+    std::int32_t prefix_value() const noexcept;
     void found_tab(std::size_t at) noexcept {
         if (tab_ != npos) {
             rest_has_tab_ = true;
