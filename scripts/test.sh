@@ -18,7 +18,8 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-run_build native
+# Release, where the instruction budget (bench/) is a test.
+run_build native -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_build asan -DKX_SANITIZE=ON
 # The i386 flags only take effect when a build directory is configured first.
