@@ -131,22 +131,13 @@ inline constexpr std::array kQualifiers{
 };
 
 namespace detail {
-inline constexpr std::uint8_t kNoDevice = 0xFF;
-static_assert(kDevices.size() < kNoDevice);
-
-// Device code -> index into kDevices (kNoDevice for none).
-inline constexpr auto kDeviceIndexByCode = [] {
-    std::array<std::uint8_t, 256> index{};
-    index.fill(kNoDevice);
-    for (std::size_t i = 0; i < kDevices.size(); ++i)
-        if (index[kDevices[i].code] == kNoDevice) index[kDevices[i].code] = static_cast<std::uint8_t>(i);
-    return index;
-}();
+static_assert(kDevices.size() < kNoIndex);
+inline constexpr auto kDeviceIndexByCode = index_by_code(kDevices, [](const Device& d) { return d.code; });
 }  // namespace detail
 
 constexpr const Device* device_by_code(std::uint8_t code) {
     const std::uint8_t index = detail::kDeviceIndexByCode[code];
-    return index == detail::kNoDevice ? nullptr : &kDevices[index];
+    return index == kNoIndex ? nullptr : &kDevices[index];
 }
 
 constexpr const Qualifier* qualifier_by_code(std::uint8_t code) {
