@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DeviceText read = DeviceText::read(text);
     require(read.rest() == split.rest && read.rest_backslash() == split.rest.find(u'\\'));
     const DeviceText rest = read.rest_text();
-    const PointCountSplitResult again = split_point_count(split.rest);
-    require(rest.prefix() == again.prefix && rest.rest() == again.rest);
-    require(rest.rest_backslash() == again.rest.find(u'\\'));
+    const PointCountSplitResult split_again = split_point_count(split.rest);
+    require(rest.prefix() == split_again.prefix && rest.rest() == split_again.rest);
+    require(rest.rest_backslash() == split_again.rest.find(u'\\'));
 
     std::int32_t count = count_in;
     const ExtendedFileRegister rewrite =
