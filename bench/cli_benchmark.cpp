@@ -2,7 +2,6 @@
 // formatting rows, and the conversions themselves. A whole batch should cost
 // about what its conversions cost.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,8 +12,8 @@
 #include "conversions.hpp"
 #include "cpu_session.hpp"
 #include "designation_input.hpp"
-#include "models.hpp"
-#include "plugin_library.hpp"
+#include "library_host.hpp"
+#include "null_output.hpp"
 #include "row_writer.hpp"
 
 namespace kxcli {
@@ -45,23 +44,12 @@ private:
 };
 
 // The plug-in with a series object whose generator is open.
-struct Plugin {
-    Plugin() : library(KXCPU_BENCH_PLUGIN), session((kx_registry_use_file(KXCPU_BENCH_REGISTRY), library.api()), kModels[0]) {
-        session.make_device_check_table(ParameterBlock(), kDefaultCpuType);
-    }
-    PluginLibrary library;
-    CpuSession session;
-};
-
-Plugin& plugin() {
-    static Plugin instance;
+const kxbench::PluginHost& plugin() {
+    static const kxbench::PluginHost instance;
     return instance;
 }
 
-int null_output() {
-    static const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return fd;
-}
+using kxbench::null_output;
 
 void BM_ReadAndCheckLines(benchmark::State& state) {
     const ListFile file;
@@ -106,8 +94,8 @@ BENCHMARK(BM_WriteRows)->ArgName("format")->Arg(static_cast<int>(OutputFormat::T
 // Conversions per second, with nothing around them but the row.
 void BM_Conversions(benchmark::State& state) {
     ConversionOptions options;
-    const auto conversion = state.range(0) == 0 ? make_convert(plugin().session, options)
-                                                : make_check(plugin().session, options);
+    const auto conversion = state.range(0) == 0 ? make_convert(plugin().session(), options)
+                                                : make_check(plugin().session(), options);
     Row row;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -125,7 +113,7 @@ BENCHMARK(BM_Conversions)->ArgName("check")->Arg(0)->Arg(1);
 void BM_Batch(benchmark::State& state) {
     const auto format = static_cast<OutputFormat>(state.range(0));
     const ListFile file;
-    const auto conversion = make_convert(plugin().session, ConversionOptions{});
+    const auto conversion = make_convert(plugin().session(), ConversionOptions{});
     for (auto _ : state) {
         DesignationInput input(file.input());
         OutputBuffer out(null_output());

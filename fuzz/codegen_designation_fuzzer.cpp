@@ -42,7 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char16_t buffer[kTextBufferUnits] = {};
     std::memcpy(buffer, data, size < sizeof buffer ? size : sizeof buffer);
     EDevCode record{};
-    if (generator.text_to_edevcode(buffer, &record) == 0) {
+    const std::uint32_t parsed = generator.text_to_edevcode(buffer, &record);
+    // The one-pass parse of the buffer answers as the two steps would.
+    std::u16string_view view;
+    EDevCode stepwise{};
+    const std::uint32_t in_buffer = text_in_buffer(buffer, view);
+    require(parsed == (in_buffer != 0 ? in_buffer : parse_designation(view, stepwise)));
+    require(std::memcmp(&record, &stepwise, sizeof record) == 0);
+    if (parsed == 0) {
         check_text_of(generator, record);
         std::int16_t kind = 0, detail = 0;
         require(generator.edevice_kind_detail(&record, &kind, &detail) == 0);

@@ -41,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const PointCountSplitResult split = split_point_count(text);
     require(split.rest.size() <= text.size());
+    // The one pass finds what a search of the rest finds, and reads the rest
+    // again as splitting it would.
+    const DeviceText read = DeviceText::read(text);
+    require(read.rest() == split.rest && read.rest_backslash() == split.rest.find(u'\\'));
+    const DeviceText rest = read.rest_text();
+    const PointCountSplitResult split_again = split_point_count(split.rest);
+    require(rest.prefix() == split_again.prefix && rest.rest() == split_again.rest);
+    require(rest.rest_backslash() == split_again.rest.find(u'\\'));
 
     std::int32_t count = count_in;
     const ExtendedFileRegister rewrite =

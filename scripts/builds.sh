@@ -2,8 +2,10 @@
 # both so that the native build of one is the native build of the other.
 # kx_build_flags <name>: the cmake flags of a build, one per line.
 kx_build_flags() {
-  local common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WARNINGS_AS_ERRORS=ON)
-  printf '%s\n' "${common[@]}"
+  printf '%s\n' -G Ninja -DKX_WARNINGS_AS_ERRORS=ON
+  # The native build is Release, where the instruction budget (bench/) is a
+  # test; the others keep their debug information.
+  if [ "$1" = native ]; then echo -DCMAKE_BUILD_TYPE=Release; else echo -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
   case "$1" in
     native) ;;
     asan) echo -DKX_SANITIZE=ON ;;

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 required=(cmake ninja-build g++ g++-multilib binutils googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev nlohmann-json3-dev)
+          libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind)
 windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386)
 
 missing_of() {

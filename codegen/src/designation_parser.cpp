@@ -12,10 +12,17 @@ constexpr bool is_letter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 constexpr bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
-constexpr bool may_appear(char16_t c) {
-    return is_letter(c) || is_digit(c) || c == u'\\' || c == u'.' || c == u':';
-}
-constexpr char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+// Each ASCII character that may appear in a designation, in upper case; 0 for
+// every other one.
+inline constexpr auto kDesignationCharacters = [] {
+    std::array<char16_t, 128> upper{};
+    for (char16_t c = 0; c < upper.size(); ++c) {
+        if (is_letter(c) || is_digit(c) || c == u'\\' || c == u'.' || c == u':')
+            upper[c] = c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+    }
+    return upper;
+}();
 
 // The part before the backslash: a qualifier name and its number, or the name
 // alone (the number prefix will supply it).
@@ -79,9 +86,10 @@ std::uint32_t read_suffixes(std::u16string_view rest, const Device& device, EDev
     return 0;
 }
 
-std::uint32_t parse_upper(std::u16string_view text, EDevCode& record) {
+// text: upper case; backslash: the position of its first backslash, or npos.
+std::uint32_t parse_upper(std::u16string_view text, std::size_t backslash, EDevCode& record) {
     const Qualifier* qualifier = nullptr;
-    if (const auto backslash = text.find(u'\\'); backslash != text.npos) {
+    if (backslash != text.npos) {
         if (const std::uint32_t r = read_qualifier(text.substr(0, backslash), record, qualifier))
             return r;
         text.remove_prefix(backslash + 1);
@@ -107,6 +115,38 @@ std::uint32_t parse_upper(std::u16string_view text, EDevCode& record) {
     return read_suffixes(text, *device, record);
 }
 
+// A designation's characters in upper case, as far as they go.
+struct UpperText {
+    std::array<char16_t, kTextBufferUnits> units; // the first `size` are written
+    std::size_t size = 0;
+    std::size_t backslash = std::u16string_view::npos; // the first one
+
+    std::u16string_view view() const { return {units.data(), size}; }
+};
+
+// Takes units from text (at most limit, fewer than kTextBufferUnits) into out
+// while they are designation characters (a NUL is none); the units taken.
+std::size_t take_designation_characters(const char16_t* text, std::size_t limit, UpperText& out) {
+    std::size_t n = 0;
+    for (; n < limit; ++n) {
+        const char16_t c = text[n] < kDesignationCharacters.size() ? kDesignationCharacters[text[n]] : 0;
+        if (c == 0) break;
+        if (c == u'\\' && out.backslash == std::u16string_view::npos) out.backslash = n;
+        out.units[n] = c;
+    }
+    out.size = n;
+    return n;
+}
+
+// The parse of characters already checked, into a zero record that is zero
+// again on failure.
+std::uint32_t parse_checked(std::u16string_view text, std::size_t backslash, EDevCode& record) {
+    if (text.empty()) return KX_CG_UNKNOWN_DEVICE;
+    const std::uint32_t result = parse_upper(text, backslash, record);
+    if (result != 0) record = {};
+    return result;
+}
+
 }  // namespace
 
 std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text) {
@@ -123,18 +163,27 @@ std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text) 
 std::uint32_t parse_designation(std::u16string_view text, EDevCode& record) {
     record = {};
     if (text.size() >= kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
-    if (text.empty()) return KX_CG_UNKNOWN_DEVICE;
+    UpperText upper;
+    if (take_designation_characters(text.data(), text.size(), upper) != text.size()) return KX_CG_BAD_CHARACTER;
+    return parse_checked(upper.view(), upper.backslash, record);
+}
 
-    std::array<char16_t, kTextBufferUnits> upper_text{};
-    for (std::size_t n = 0; n < text.size(); ++n) {
-        if (!may_appear(text[n])) return KX_CG_BAD_CHARACTER;
-        upper_text[n] = upper(text[n]);
-    }
+std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
+    record = {};
+    if (!buffer) return KX_CG_NULL_ARGUMENT;
+    // One pass for a designation that is well formed: its characters up to the NUL.
+    UpperText upper;
+    const std::size_t taken = take_designation_characters(buffer, kTextBufferUnits - 1, upper);
+    if (buffer[taken] == u'\0') return parse_checked(upper.view(), upper.backslash, record);
+    // A character outside the grammar, unless the text has no NUL at all.
+    std::u16string_view whole;
+    return text_in_buffer(buffer, whole) != 0 ? KX_CG_TEXT_UNTERMINATED : KX_CG_BAD_CHARACTER;
+}
 
-    EDevCode parsed{};
-    const std::uint32_t result = parse_upper({upper_text.data(), text.size()}, parsed);
-    if (result == 0) record = parsed;
-    return result;
+std::uint32_t parse_canonical(std::u16string_view text, EDevCode& record) {
+    record = {};
+    if (text.size() >= kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
+    return parse_checked(text, text.find(u'\\'), record);
 }
 
 }  // namespace kx::codegen

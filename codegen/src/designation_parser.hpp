@@ -22,6 +22,15 @@ std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text);
 // is filled; on failure it is all zero. Returns 0 or a KX_CG_* code.
 std::uint32_t parse_designation(std::u16string_view text, EDevCode& record);
 
+// The same for the designation held in a buffer of kTextBufferUnits units:
+// text_in_buffer, then parse_designation, in one pass over a well-formed text.
+std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record);
+
+// parse_designation of a text made only of upper-case designation characters
+// (what the designation writer produces): the grammar alone, without the
+// check of each character.
+std::uint32_t parse_canonical(std::u16string_view text, EDevCode& record);
+
 }  // namespace kx::codegen
 
 #endif  // KX_CODEGEN_DESIGNATION_PARSER_HPP

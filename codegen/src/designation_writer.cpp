@@ -1,11 +1,17 @@
 #include "designation_writer.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "designation_parser.hpp"
 #include "device_catalog.hpp"
 
 namespace kx::codegen {
+
+void DesignationText::copy_to(char16_t* buffer) const {
+    std::copy(units_.begin(), units_.begin() + size_, buffer);
+    std::fill(buffer + size_, buffer + kReverseTextUnits, u'\0');
+}
 
 void DesignationText::append(std::u16string_view text) {
     for (char16_t c : text) {
@@ -72,14 +78,13 @@ bool write_fields(const EDevCode& record, DesignationText& text) {
 }  // namespace
 
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
-    DesignationText written;
+    text.clear();
     EDevCode parsed{};
-    if (!write_fields(record, written) || parse_designation(written.view(), parsed) != 0 ||
+    if (!write_fields(record, text) || parse_canonical(text.view(), parsed) != 0 ||
         std::memcmp(&parsed, &record, sizeof record) != 0) {
-        text = DesignationText{};
+        text.clear();
         return KX_CG_BAD_RECORD;
     }
-    text = written;
     return 0;
 }
 

@@ -19,13 +19,16 @@ inline constexpr std::size_t kReverseTextUnits = 128;
 class DesignationText {
 public:
     std::u16string_view view() const { return {units_.data(), size_}; }
-    const std::array<char16_t, kReverseTextUnits>& units() const { return units_; }
+    // Writes the text into a buffer of kReverseTextUnits units: the text, its
+    // NUL, and zeros to the end of the buffer.
+    void copy_to(char16_t* buffer) const;
 
+    void clear() { size_ = 0; }
     void append(std::u16string_view text);
     void append_number(std::uint64_t value, unsigned radix);
 
 private:
-    std::array<char16_t, kReverseTextUnits> units_{};
+    std::array<char16_t, kReverseTextUnits> units_; // the first size_ hold the text
     std::size_t size_ = 0;
 };
 

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string_view>
 
 #include "device_name_table.hpp"
@@ -126,10 +130,14 @@ inline constexpr std::array kQualifiers{
     detail::table_qualifier(0xD2, {0x08}),                               // BL: S
 };
 
+namespace detail {
+static_assert(kDevices.size() < kNoIndex);
+inline constexpr auto kDeviceIndexByCode = index_by_code(kDevices, [](const Device& d) { return d.code; });
+}  // namespace detail
+
 constexpr const Device* device_by_code(std::uint8_t code) {
-    for (const Device& device : kDevices)
-        if (device.code == code) return &device;
-    return nullptr;
+    const std::uint8_t index = detail::kDeviceIndexByCode[code];
+    return index == kNoIndex ? nullptr : &kDevices[index];
 }
 
 constexpr const Qualifier* qualifier_by_code(std::uint8_t code) {
@@ -144,13 +152,68 @@ constexpr const Qualifier* qualifier_admitting(std::uint8_t device_code) {
     return nullptr;
 }
 
+namespace detail {
+// Device names are at most 4 units: the first 4 units of a text, 16 bits
+// each, compared against a name under a mask of its length.
+inline constexpr std::size_t kLongestName = 4;
+constexpr std::uint64_t packed_units(std::u16string_view text) {
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little &&
+        text.size() >= kLongestName) {
+        std::uint64_t packed = 0; // the same four units, in one load
+        std::memcpy(&packed, text.data(), sizeof packed);
+        return packed;
+    }
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < text.size() && i < kLongestName; ++i)
+        packed |= std::uint64_t{text[i]} << (16 * i);
+    return packed;
+}
+
+struct NameKey {
+    std::uint64_t units; // packed_units of the name
+    std::uint64_t mask;  // the name's length in units
+    std::uint8_t device; // index into kDevices
+};
+
+// The names grouped by first letter, each group longest first: the first
+// name of its group that starts a text is the longest match.
+struct NameIndex {
+    std::array<NameKey, kDevices.size()> keys{};
+    std::array<std::uint8_t, 27> group_start{}; // per letter A to Z, then the end
+};
+
+inline constexpr NameIndex kNameIndex = [] {
+    NameIndex index;
+    std::size_t next = 0;
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        index.group_start[letter - u'A'] = static_cast<std::uint8_t>(next);
+        for (std::size_t length = kLongestName; length > 0; --length) {
+            for (std::size_t i = 0; i < kDevices.size(); ++i) {
+                const std::u16string_view name = kDevices[i].name;
+                if (name.size() != length || name[0] != letter) continue;
+                const std::uint64_t mask = length == kLongestName ? ~std::uint64_t{0}
+                                                                  : (std::uint64_t{1} << (16 * length)) - 1;
+                index.keys[next++] = {packed_units(name), mask, static_cast<std::uint8_t>(i)};
+            }
+        }
+    }
+    index.group_start[26] = static_cast<std::uint8_t>(next);
+    return index;
+}();
+static_assert(kNameIndex.group_start[26] == kDevices.size(),
+              "every name is 1 to 4 units and begins with a letter A to Z");
+}  // namespace detail
+
 // The device whose name is the longest prefix of text (upper case); null if none.
 constexpr const Device* device_at_start(std::u16string_view text) {
-    const Device* best = nullptr;
-    for (const Device& device : kDevices)
-        if (text.starts_with(device.name) && (!best || device.name.size() > best->name.size()))
-            best = &device;
-    return best;
+    if (text.empty() || text[0] < u'A' || text[0] > u'Z') return nullptr;
+    const std::uint64_t start = detail::packed_units(text);
+    const std::size_t letter = text[0] - u'A';
+    for (std::size_t k = detail::kNameIndex.group_start[letter]; k < detail::kNameIndex.group_start[letter + 1]; ++k) {
+        const detail::NameKey& key = detail::kNameIndex.keys[k];
+        if ((start & key.mask) == key.units) return &kDevices[key.device];
+    }
+    return nullptr;
 }
 
 // Every row of the device name table is a device or a qualifier here.

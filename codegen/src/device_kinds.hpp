@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "device_catalog.hpp"
+#include "kxcodegen_reference.h"
 #include "kxdevcode.h"
 
 namespace kx::codegen {
@@ -26,13 +28,63 @@ struct DetailKind {
     std::int16_t detail = 0;
 };
 
+// (In the header: each conversion asks one of these.)
+namespace detail {
+inline constexpr std::int16_t kBitOfWordKind = 9;
+
+constexpr bool is_wide_constant(const Device& device, std::uint32_t number) {
+    return device.family == Family::Constant && number > 0xFFFF;
+}
+
+constexpr DetailKind family_kind(const Device& device, std::uint32_t number) {
+    std::int16_t kind = 2;
+    std::int16_t detail = 3;
+    switch (device.family) {
+    case Family::Bit: kind = 1; detail = 2; break;
+    case Family::Word: break;
+    case Family::BufferMemory: kind = 3; break;
+    case Family::FileRegister: kind = 3; detail = 5; break;
+    case Family::CurrentValue: kind = 4; break;
+    case Family::LongCurrentValue: kind = 5; detail = 4; break;
+    case Family::LongIndex: kind = 6; detail = 4; break;
+    case Family::Constant: kind = is_wide_constant(device, number) ? 7 : 2; break;
+    }
+    if (device.radix == 16) detail = 6;
+    return {kind, detail};
+}
+}  // namespace detail
+
 // CheckEDeviceKindDetail: 0, or KX_CG_BAD_RECORD.
-std::uint32_t detail_kind_of(const EDevCode& record, DetailKind& answer);
+constexpr std::uint32_t detail_kind_of(const EDevCode& record, DetailKind& answer) {
+    answer = {};
+    const Device* device = device_by_code(record.DeviceCode);
+    if (!device) return KX_CG_BAD_RECORD;
+    const bool bit_of_word = record.Flags & KX_CG_FLAG_BIT;
+    if (bit_of_word && !device->takes_bit_suffix()) return KX_CG_BAD_RECORD;
+    answer = detail::family_kind(*device, record.DeviceNumber);
+    if (bit_of_word) answer.kind = detail::kBitOfWordKind;
+    return 0;
+}
+
 // CheckEDeviceKind: the kind 1 to 8; KX_CG_NO_KIND for a bit of a word.
-std::uint32_t kind_of(const EDevCode& record, std::int16_t& kind);
+constexpr std::uint32_t kind_of(const EDevCode& record, std::int16_t& kind) {
+    kind = 0;
+    DetailKind answer;
+    if (const std::uint32_t r = detail_kind_of(record, answer)) return r;
+    if (answer.kind == detail::kBitOfWordKind) return KX_CG_NO_KIND;
+    kind = answer.kind;
+    return 0;
+}
+
 // CheckDeviceKind: the access size class (1 to 4) of the device; 0 with
 // KX_CG_BAD_RECORD when the record names no device.
-std::uint32_t size_class_of(const DevCode& record, std::uint32_t& size);
+constexpr std::uint32_t size_class_of(const DevCode& record, std::uint32_t& size) {
+    size = 0;
+    const Device* device = device_by_code(record.DeviceCode);
+    if (!device) return KX_CG_BAD_RECORD;
+    size = detail::is_wide_constant(*device, record.DeviceNumber) ? 3 : device->size;
+    return 0;
+}
 
 }  // namespace kx::codegen
 

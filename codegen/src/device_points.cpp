@@ -8,8 +8,6 @@
 namespace kx::codegen {
 namespace {
 
-constexpr std::uint8_t kIndexRegisterCode = 0x60; // Z
-
 // Items start on a 16-bit word and hold little-endian fields.
 std::uint16_t word_at(const unsigned char* item, std::size_t word) {
     const unsigned char* p = item + 2 * word;
@@ -17,10 +15,6 @@ std::uint16_t word_at(const unsigned char* item, std::size_t word) {
 }
 std::uint32_t long_at(const unsigned char* item, std::size_t word) {
     return word_at(item, word) | (std::uint32_t{word_at(item, word + 1)} << 16);
-}
-
-bool at_or_past(std::uint64_t number, std::uint32_t points) {
-    return points != kNoRange && number >= points;
 }
 
 }  // namespace
@@ -52,28 +46,6 @@ void DevicePoints::apply_item(const unsigned char* item) {
         const Device* device = device_by_code(code);
         if (device && device->family != Family::Constant) points_[code] = long_at(item, at + 1);
     }
-}
-
-std::uint32_t DevicePoints::check(const EDevCode& record, bool& outside) const {
-    outside = true;
-    if (!device_by_code(record.DeviceCode)) return KX_CG_BAD_RECORD;
-    std::uint64_t number = record.DeviceNumber;
-    if (record.ExtDeviceCode == record.DeviceCode) number += std::uint64_t{record.ExtNumber} << 16;
-    outside = at_or_past(number, points_[record.DeviceCode]) ||
-              ((record.Flags & KX_CG_FLAG_INDEX) &&
-               at_or_past(record.ExtraWord, points_[kIndexRegisterCode]));
-    return 0;
-}
-
-std::uint32_t DevicePoints::read(const EDevCode& record, std::int64_t& bound,
-                                 std::int64_t& extension) const {
-    bound = 0;
-    extension = 0;
-    if (!device_by_code(record.DeviceCode)) return KX_CG_BAD_RECORD;
-    const std::uint32_t points = points_[record.DeviceCode];
-    if (points == kNoRange) return KX_GEN_NO_RANGE;
-    bound = points;
-    return 0;
 }
 
 }  // namespace kx::codegen

@@ -47,12 +47,7 @@ std::uint32_t Generator::text_to_edevcode(const char16_t* text, EDevCode* record
     *record = {};
     if (!text) return KX_CG_NULL_ARGUMENT;
     if (!open_) return KX_CG_NOT_OPEN;
-    std::u16string_view designation;
-    if (const std::uint32_t r = text_in_buffer(text, designation)) return r;
-    EDevCode parsed{};
-    const std::uint32_t result = parse_designation(designation, parsed);
-    *record = parsed;
-    return result;
+    return parse_buffer(text, *record);
 }
 
 std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) const {
@@ -69,7 +64,7 @@ std::uint32_t Generator::edevcode_to_text(const EDevCode* record, char16_t* text
     std::uint32_t result = KX_CG_NULL_ARGUMENT;
     if (record)
         result = open_ ? write_designation(without_prefix_marks(*record), written) : KX_CG_NOT_OPEN;
-    std::copy(written.units().begin(), written.units().end(), text);
+    written.copy_to(text);
     return result;
 }
 

@@ -77,14 +77,17 @@ bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
            is_1041_type(last) == is_1041_type(cpu_type) && is_tl_type(last) == is_tl_type(cpu_type);
 }
 
-template <KXCodeGeneratorW::EntryPoint entry, class... Args>
-std::uint32_t KXCodeGeneratorW::call(Args... args) noexcept {
-    if (selected_module_ == nullptr) return KXCPU_NO_GENERATOR;
+// Cached addresses belong to the selected module: Open clears them whenever
+// it selects another (a library selected no more leaves none behind).
+void* KXCodeGeneratorW::bind(EntryPoint entry) noexcept {
+    if (selected_module_ == nullptr) return nullptr;
     void*& address = entry_points_[kx::generator::index_of(entry)];
-    if (address == nullptr) address = kx_module_symbol(selected_module_, kx::generator::name_of(entry));
-    if (address == nullptr) return KXCPU_NO_ENTRY_POINT;
-    using Fn = typename kx::generator::EntryPointType<entry>::type;
-    return reinterpret_cast<Fn>(address)(selected_generator_, args...);
+    address = kx_module_symbol(selected_module_, kx::generator::name_of(entry));
+    return address;
+}
+
+std::uint32_t KXCodeGeneratorW::unbound_answer() const noexcept {
+    return selected_module_ == nullptr ? KXCPU_NO_GENERATOR : KXCPU_NO_ENTRY_POINT;
 }
 
 std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* items,

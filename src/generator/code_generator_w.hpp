@@ -70,10 +70,32 @@ private:
 
     const GeneratorLibrary& library_for(std::uint32_t cpu_type) const noexcept;
     bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
-    // Binds the entry point if it is not cached and calls it with the
-    // selected generator first.
+    // Calls the entry point with the selected generator first, binding it if
+    // it is not cached. A cached entry point (every call after the first)
+    // costs one test and a jump. (Not noexcept, like the entry points it
+    // calls, so that the call can be a jump; no entry point lets an
+    // exception out.)
     template <EntryPoint entry, class... Args>
-    std::uint32_t call(Args... args) noexcept;
+    std::uint32_t call(Args... args) {
+        if (void* address = entry_points_[kx::generator::index_of(entry)]) return invoke<entry>(address, args...);
+        return bind_and_call<entry>(args...);
+    }
+    template <EntryPoint entry, class... Args>
+    [[gnu::noinline]] std::uint32_t bind_and_call(Args... args) {
+        void* address = bind(entry);
+        if (address == nullptr) return unbound_answer();
+        return invoke<entry>(address, args...);
+    }
+    template <EntryPoint entry, class... Args>
+    std::uint32_t invoke(void* address, Args... args) {
+        using Fn = typename kx::generator::EntryPointType<entry>::type;
+        return reinterpret_cast<Fn>(address)(selected_generator_, args...);
+    }
+    // Looks the entry point up in the selected library and caches what it
+    // finds; null when no library is selected or it lacks the entry point.
+    void* bind(EntryPoint entry) noexcept;
+    // The answer for an entry point bind found no address for.
+    std::uint32_t unbound_answer() const noexcept;
 
     kx_module selected_module_ = nullptr; // not owned: one of the three below, or none
     kx_gen selected_generator_ = 0;

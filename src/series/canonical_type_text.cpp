@@ -37,26 +37,20 @@ std::size_t format_prefix_text(std::int32_t prefix, std::array<char16_t, kPrefix
     return length + 1;
 }
 
-std::u16string_view name_of(std::uint8_t device_code) noexcept {
-    const DeviceName* row = find_device_name(device_code);
-    return row != nullptr ? row->name_view() : std::u16string_view();
-}
-
 }  // namespace
 
-std::u16string_view qualifier_of(std::u16string_view split_text) noexcept {
-    const std::size_t backslash = split_text.find(u'\\');
-    if (backslash == split_text.npos) return {};
-    return split_text.substr(0, backslash + 1);
-}
-
 bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept {
+    // Most devices have none of the pieces before the name: it is the text.
+    if (pieces.prefix == kNone && pieces.qualifier.empty() && !pieces.marker) {
+        const std::u16string_view name = device_name_of(pieces.device_code);
+        return kx_wstr_assign(target, name.data(), name.size()) == 0;
+    }
     std::array<char16_t, kPrefixTextUnits> prefix_units{};
     const std::u16string_view prefix_text(
         prefix_units.data(), pieces.prefix == kNone ? 0 : format_prefix_text(pieces.prefix, prefix_units));
     const std::array<std::u16string_view, 4> parts = {
-        prefix_text, qualifier_of(pieces.split_text),
-        pieces.marker ? kMarkerText : std::u16string_view(), name_of(pieces.device_code)};
+        prefix_text, pieces.qualifier,
+        pieces.marker ? kMarkerText : std::u16string_view(), device_name_of(pieces.device_code)};
 
     std::size_t length = 0;
     for (const std::u16string_view part : parts) length += part.size();

@@ -5,6 +5,7 @@
 #ifndef KX_SERIES_CANONICAL_TYPE_TEXT_HPP
 #define KX_SERIES_CANONICAL_TYPE_TEXT_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,14 +14,20 @@
 namespace kx::series {
 
 struct CanonicalTypeText {
-    std::int32_t prefix;             // kNone: no prefix text; otherwise written as "%d\t"
-    std::u16string_view split_text;  // the device text after the number prefix
-    bool marker;                     // "#" before the name
-    std::uint8_t device_code;        // the name comes from the device name table
+    std::int32_t prefix;            // kNone: no prefix text; otherwise written as "%d\t"
+    std::u16string_view qualifier;  // qualifier_of the device text after the number prefix
+    bool marker;                    // "#" before the name
+    std::uint8_t device_code;       // the name comes from the device name table
 };
 
-// The split text up to and including its first backslash; empty without one.
-std::u16string_view qualifier_of(std::u16string_view split_text) noexcept;
+// The split text up to and including its first backslash, which stands at
+// backslash (npos: none, and the qualifier is empty).
+constexpr std::u16string_view qualifier_of(std::u16string_view split_text, std::size_t backslash) noexcept {
+    return backslash == split_text.npos ? std::u16string_view() : split_text.substr(0, backslash + 1);
+}
+constexpr std::u16string_view qualifier_of(std::u16string_view split_text) noexcept {
+    return qualifier_of(split_text, split_text.find(u'\\'));
+}
 
 // Assigns prefix text, qualifier, marker text and name, in that order, to
 // *target. A text of up to 117 units (every text whose qualifier is no longer

@@ -104,18 +104,17 @@ bool answers_with_first_character(std::uint8_t device_code) noexcept {
 std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
                                                  DeviceCheckConvertRequest* request) noexcept {
     if (request == nullptr) return KXCPU_BAD_DEVICE;
-    const std::optional<std::u16string_view> designation = designation_of(request->Text);
+    const std::optional<DeviceText> designation = read_device_text(request->Text);
     if (!designation) return KXCPU_BAD_DEVICE;
-    const std::u16string_view text = *designation;
+    const DeviceText& text = *designation;
     const CheckForm& form = form_of(conversion, request->DetailFlag);
-    const PointCountSplitResult split = split_point_count(text);
 
     // Convert the split text; a conversion that splits a second number
     // prefix off it marks the record.
     EDevCode record{};
     if (form.conversion) {
         const std::uint32_t converted = ConvertExtended(
-            *form.conversion, split.rest, &record, reinterpret_cast<std::int32_t*>(&request->PointCount),
+            *form.conversion, text.rest_text(), &record, reinterpret_cast<std::int32_t*>(&request->PointCount),
             &request->AccessSize, &request->AddressWord);
         if (converted != KXCPU_OK) return converted;
     }
@@ -148,9 +147,10 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
 
     const bool assigned =
         form.first_character_codes && answers_with_first_character(device_code)
-            ? assign_first_character(&request->ResultText, text)
+            ? assign_first_character(&request->ResultText, text.whole())
             : assign_canonical_type_text(&request->ResultText,
-                                         {split.prefix, split.rest, marker, device_code});
+                                         {text.prefix(), qualifier_of(text.rest(), text.rest_backslash()),
+                                          marker, device_code});
     return assigned ? KXCPU_OK : KXCPU_NO_MEMORY;
 }
 

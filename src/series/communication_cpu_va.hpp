@@ -13,6 +13,7 @@
 #include "generator/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 #include "plugin/communication_cpu.hpp"
+#include "series/text_preprocessing.hpp"
 
 namespace kx::series {
 
@@ -116,7 +117,7 @@ public:
     // One extended conversion of text (number prefix included, as the caller
     // passed it); the body of operations 23 to 25 and 28 to 30.
     std::uint32_t ConvertExtended(kx::series::ExtendedConversion conversion,
-                                  std::u16string_view text, void* record, std::int32_t* count,
+                                  const kx::series::DeviceText& text, void* record, std::int32_t* count,
                                   std::uint32_t* access_size,
                                   std::uint32_t* address_word) noexcept;
 

@@ -120,33 +120,42 @@ bool apply_prefix(PrefixRule rule, std::int32_t prefix, EDevCode& record) noexce
     return true;
 }
 
+// The compact form or the whole record; the two fixed sizes copy without a call.
+void write_record(const EDevCode& work, std::size_t bytes, void* record) noexcept {
+    if (bytes == kWholeRecordBytes) {
+        std::memcpy(record, &work, kWholeRecordBytes);
+    } else {
+        std::memcpy(record, &work, kCompactRecordBytes);
+    }
+}
+
 template <class T>
 void write_if(T* out, T value) noexcept {
     if (out != nullptr) *out = value;
 }
 
-}  // namespace
-
-std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversion,
-                                                    std::u16string_view text, void* record,
-                                                    std::int32_t* count,
-                                                    std::uint32_t* access_size,
-                                                    std::uint32_t* address_word) noexcept {
-    const ExtendedConversionPolicy& policy = policy_of(conversion);
+// The steps of every extended conversion, for one row of the policy table:
+// each operation gets its own copy, with the row's choices known, inlined
+// into the operation so that the conversion is one call.
+template <ExtendedConversion conversion>
+[[gnu::always_inline]] inline std::uint32_t convert(KXCommunicationCPUVA& cpu, const DeviceText& text, void* record,
+                      std::int32_t* count, std::uint32_t* access_size,
+                      std::uint32_t* address_word) noexcept {
+    constexpr const ExtendedConversionPolicy& policy = policy_of(conversion);
     std::int32_t none_given = kNone;
     if (count == nullptr) count = &none_given;
+    const std::int32_t point_limit = cpu.FileRegisterPointLimit;
 
-    // Split off the number prefix; rewrite an extended file register address
-    // (which may cut the count) and check the length while placing the
-    // designation in the generator's buffer.
-    const PointCountSplitResult split = split_point_count(text);
+    // The number prefix is split off; rewrite an extended file register
+    // address (which may cut the count) and check the length while placing
+    // the designation in the generator's buffer.
     GeneratorText buffer;
-    const std::uint32_t prepared = prepare_generator_text(
-        split.rest, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, count, buffer);
-    if (prepared != KXCPU_OK) return prepared;
-    const std::u16string_view designation(buffer.data());
+    const PreparedText prepared = prepare_generator_text(
+        text.rest(), text.rest_backslash(), {cpu.ExtFileRegisterBlockLimit, point_limit}, count, buffer);
+    if (prepared.result != KXCPU_OK) return prepared.result;
+    const std::u16string_view designation = prepared.designation;
 
-    KXCodeGeneratorW& generator = *GeneratorBridge;
+    KXCodeGeneratorW& generator = *cpu.GeneratorBridge;
     EDevCode work{};
     if (const std::uint32_t answer =
             generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, &work);
@@ -170,82 +179,99 @@ std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversio
 
     const bool file_register = designation.starts_with(kFileRegister);
     if (policy.checks_ranges) {
-        const std::uint32_t in_range =
-            check_range(generator, work, file_register, FileRegisterPointLimit);
+        const std::uint32_t in_range = check_range(generator, work, file_register, point_limit);
         if (in_range != KXCPU_OK) return in_range;
     }
 
-    const std::uint32_t address = address_word_of(text, work);
+    const std::uint32_t address = address_word_of(text.whole(), work);
     write_if(address_word, address);
 
     if (policy.checks_ranges) {
         const std::uint32_t fits = check_point_count(generator, policy, work, size, file_register,
-                                                     FileRegisterPointLimit, address, count);
+                                                     point_limit, address, count);
         if (fits != KXCPU_OK) return fits;
     }
 
-    if (!apply_prefix(policy.prefix_rule, split.prefix, work)) return KXCPU_BAD_DEVICE;
-    if (record != nullptr) std::memcpy(record, &work, policy.record_bytes);
+    if (!apply_prefix(policy.prefix_rule, text.prefix(), work)) return KXCPU_BAD_DEVICE;
+    if (record != nullptr) write_record(work, policy.record_bytes, record);
     return KXCPU_OK;
 }
 
-namespace {
-
 // An operation of the table: the host's string as its text.
-std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, ExtendedConversion conversion,
-                                const kx_wstr* text, void* record, std::int32_t* count,
-                                std::uint32_t* access_size, std::uint32_t* address_word) noexcept {
+template <ExtendedConversion conversion>
+std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, const kx_wstr* text, void* record,
+                                std::int32_t* count, std::uint32_t* access_size,
+                                std::uint32_t* address_word) noexcept {
     if (text == nullptr) return KXCPU_BAD_DEVICE;
-    const std::optional<std::u16string_view> designation = designation_of(*text);
+    const std::optional<DeviceText> designation = read_device_text(*text);
     if (!designation) return KXCPU_BAD_DEVICE;
-    return cpu.ConvertExtended(conversion, *designation, record, count, access_size,
-                               address_word);
+    return convert<conversion>(cpu, *designation, record, count, access_size, address_word);
 }
 
 }  // namespace
 
+std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversion,
+                                                    const DeviceText& text, void* record,
+                                                    std::int32_t* count,
+                                                    std::uint32_t* access_size,
+                                                    std::uint32_t* address_word) noexcept {
+    using C = ExtendedConversion;
+    switch (conversion) {
+    case C::Kind: return convert<C::Kind>(*this, text, record, count, access_size, address_word);
+    case C::KindEX: return convert<C::KindEX>(*this, text, record, count, access_size, address_word);
+    case C::Detail: return convert<C::Detail>(*this, text, record, count, access_size, address_word);
+    case C::KindNoRangeCheck:
+        return convert<C::KindNoRangeCheck>(*this, text, record, count, access_size, address_word);
+    case C::KindNoRangeCheckEX:
+        return convert<C::KindNoRangeCheckEX>(*this, text, record, count, access_size, address_word);
+    case C::DetailNoRangeCheck:
+        return convert<C::DetailNoRangeCheck>(*this, text, record, count, access_size, address_word);
+    }
+    return KXCPU_BAD_DEVICE;
+}
+
 std::uint32_t KXCommunicationCPUVA::EDeviceConvert(const kx_wstr* text, void* record,
                                                    std::int32_t* count, std::uint32_t* access_size,
                                                    std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::Kind, text, record, count, access_size,
-                             address_word);
+    return convert_host_text<ExtendedConversion::Kind>(*this, text, record, count, access_size,
+                                                      address_word);
 }
 
 std::uint32_t KXCommunicationCPUVA::EDeviceConvertEX(const kx_wstr* text, void* record,
                                                      std::int32_t* count,
                                                      std::uint32_t* access_size,
                                                      std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::KindEX, text, record, count, access_size,
-                             address_word);
+    return convert_host_text<ExtendedConversion::KindEX>(*this, text, record, count, access_size,
+                                                      address_word);
 }
 
 std::uint32_t KXCommunicationCPUVA::EDeviceDetailConvert(const kx_wstr* text, void* record,
                                                          std::int32_t* count,
                                                          std::uint32_t* access_size,
                                                          std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::Detail, text, record, count, access_size,
-                             address_word);
+    return convert_host_text<ExtendedConversion::Detail>(*this, text, record, count, access_size,
+                                                      address_word);
 }
 
 std::uint32_t KXCommunicationCPUVA::EDeviceConvertNoRangeCheck(const kx_wstr* text, void* record,
                                                                std::int32_t* count,
                                                                std::uint32_t* access_size,
                                                                std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::KindNoRangeCheck, text, record, count,
-                             access_size, address_word);
+    return convert_host_text<ExtendedConversion::KindNoRangeCheck>(*this, text, record, count, access_size,
+                                                      address_word);
 }
 
 std::uint32_t KXCommunicationCPUVA::EDeviceConvertNoRangeCheckEX(const kx_wstr* text, void* record,
                                                                  std::int32_t* count,
                                                                  std::uint32_t* access_size,
                                                                  std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::KindNoRangeCheckEX, text, record, count,
-                             access_size, address_word);
+    return convert_host_text<ExtendedConversion::KindNoRangeCheckEX>(*this, text, record, count, access_size,
+                                                      address_word);
 }
 
 std::uint32_t KXCommunicationCPUVA::EDeviceDetailConvertNoRangeCheck(
     const kx_wstr* text, void* record, std::int32_t* count, std::uint32_t* access_size,
     std::uint32_t* address_word) noexcept {
-    return convert_host_text(*this, ExtendedConversion::DetailNoRangeCheck, text, record, count,
-                             access_size, address_word);
+    return convert_host_text<ExtendedConversion::DetailNoRangeCheck>(*this, text, record, count, access_size,
+                                                      address_word);
 }

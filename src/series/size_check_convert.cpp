@@ -40,13 +40,13 @@ DevCode size_check_record(DevCode code) {
 
 // A null text reads as empty.
 std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, DevCode* record) noexcept {
-    const std::optional<std::u16string_view> designation =
-        kx::series::designation_of(text != nullptr ? *text : nullptr);
+    const std::optional<kx::series::DeviceText> designation =
+        kx::series::read_device_text(text != nullptr ? *text : nullptr);
     if (!designation) return KXCPU_BAD_DEVICE;
     std::int32_t count = 0;
     kx::series::GeneratorText units;
     const std::uint32_t prepared = kx::series::prepare_generator_text(
-        *designation, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
+        designation->whole(), {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, &count, units);
     if (prepared != KXCPU_OK) return prepared;
 
     using kx::series::generator_failure;

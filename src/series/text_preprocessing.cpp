@@ -13,7 +13,7 @@
 namespace kx::series {
 namespace {
 
-constexpr char16_t kTab = u'\t';
+constexpr char16_t kBackslash = u'\\';
 constexpr std::int64_t kBlockPoints = 32768;
 constexpr std::int32_t kLargestNumberInBlock = 32767;
 // "ZR" and the ten digits of the largest 32-bit address.
@@ -64,22 +64,22 @@ bool cut_past(std::int32_t* count, std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-std::optional<std::u16string_view> designation_of(kx_wstr s) noexcept {
-    const std::u16string_view text = plugin::host_text(s);
-    if (text.find(u'\0') != text.npos) return std::nullopt;
-    return text;
-}
+std::int32_t DeviceText::prefix_value() const noexcept { return read_decimal_prefix(whole_); }
 
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept {
-    const std::size_t tab = text.find(kTab);
-    if (tab == text.npos) return {kNone, text};
-    return {read_decimal_prefix(text), text.substr(tab + 1)};
+    const DeviceText read = DeviceText::read(text);
+    return {read.prefix(), read.rest()};
 }
 
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept {
-    const std::size_t backslash = text.find(u'\\');
+    return examine_extended_file_register(text, text.find(kBackslash), limits, count);
+}
+
+ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
+                                                    FileRegisterLimits limits,
+                                                    std::int32_t* count) noexcept {
     if (backslash == text.npos) return failed(KXCPU_OK);
     const std::u16string_view head = text.substr(0, backslash);
     std::u16string_view tail = text.substr(backslash + 1);
@@ -126,19 +126,22 @@ std::size_t format_file_register(const ExtendedFileRegister& rewrite,
     return length;
 }
 
+PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backslash,
+                                    FileRegisterLimits limits, std::int32_t* count,
+                                    GeneratorText& out) noexcept {
+    const ExtendedFileRegister rewrite = examine_extended_file_register(text, backslash, limits, count);
+    if (rewrite.result == KXCPU_OK && !rewrite.rewritten) return place_generator_text(text, out);
+    out.fill(u'\0');
+    if (rewrite.result != KXCPU_OK) return {rewrite.result, {}};
+    // The last unit stays for the NUL.
+    const std::size_t length = format_file_register(rewrite, {out.data(), out.size() - 1});
+    if (length == 0) return {KXCPU_BAD_DEVICE, {}};
+    return {KXCPU_OK, {out.data(), length}};
+}
+
 std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
                                      std::int32_t* count, GeneratorText& out) noexcept {
-    out.fill(u'\0');
-    const ExtendedFileRegister rewrite = examine_extended_file_register(text, limits, count);
-    if (rewrite.result != KXCPU_OK) return rewrite.result;
-    // The last unit stays for the NUL.
-    const std::span<char16_t> room(out.data(), out.size() - 1);
-    if (rewrite.rewritten) {
-        return format_file_register(rewrite, room) != 0 ? KXCPU_OK : KXCPU_BAD_DEVICE;
-    }
-    if (text.size() > room.size()) return KXCPU_BAD_DEVICE;
-    std::copy(text.begin(), text.end(), out.begin());
-    return KXCPU_OK;
+    return prepare_generator_text(text, text.find(kBackslash), limits, count, out).result;
 }
 
 }  // namespace kx::series
@@ -159,10 +162,10 @@ std::uint32_t KXCommunicationCPUVA::PointCountSplit(const char16_t* text, std::i
 std::uint32_t KXCommunicationCPUVA::ExtendedFileRegisterConvert(kx_wstr* text,
                                                                 std::int32_t* count) noexcept {
     if (text == nullptr) return KXCPU_OK;
-    const std::optional<std::u16string_view> designation = kx::series::designation_of(*text);
+    const std::optional<kx::series::DeviceText> designation = kx::series::read_device_text(*text);
     if (!designation) return KXCPU_BAD_DEVICE;
     const kx::series::ExtendedFileRegister rewrite = kx::series::examine_extended_file_register(
-        *designation, {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, count);
+        designation->whole(), {ExtFileRegisterBlockLimit, FileRegisterPointLimit}, count);
     if (rewrite.result != KXCPU_OK || !rewrite.rewritten) return rewrite.result;
 
     // The suffix is the host's and may be of any length.

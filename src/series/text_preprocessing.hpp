@@ -6,6 +6,7 @@
 #ifndef KX_SERIES_TEXT_PREPROCESSING_HPP
 #define KX_SERIES_TEXT_PREPROCESSING_HPP
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +15,99 @@
 #include <string_view>
 
 #include "kxcodegen.h"
+#include "kxcpu_plc_va.h"
 #include "kxplatform.h"
+#include "plugin/host_text.hpp"
 
 namespace kx::series {
 
 // A number prefix or point count that is absent.
 inline constexpr std::int32_t kNone = -1;
 
-// The designation a host string holds, read whole (plugin::host_text);
-// nullopt when a NUL stands in it. The operations that read one refuse that
-// with 0x1802001 before anything reaches the code generator library, which
-// reads its text buffer only up to the first NUL.
-std::optional<std::u16string_view> designation_of(kx_wstr s) noexcept;
+// A device text read in one pass: its units up to the first NUL, where its
+// number prefix ("digits TAB device") ends, and the first backslash of what
+// follows the prefix, the part that the extended file register rewrite and
+// the qualifier of a check-convert look at.
+class DeviceText {
+public:
+    // The text of a view, up to its first NUL. (Inline: every conversion
+    // starts here.)
+    static DeviceText read(std::u16string_view text) noexcept {
+        DeviceText read;
+        std::size_t n = 0;
+        for (; n < text.size(); ++n) {
+            const char16_t c = text[n];
+            if (c == u'\\') {
+                if (read.backslash_ == npos) read.backslash_ = n;
+            } else if (c < u'0') {  // digits and letters are not: one test for most units
+                if (c == u'\0') break;  // the text ends at its first NUL
+                if (c == u'\t') read.found_tab(n);
+            }
+        }
+        read.whole_ = text.substr(0, n);
+        return read;
+    }
+
+    // The text as the caller passed it.
+    std::u16string_view whole() const noexcept { return whole_; }
+    // The number prefix: kNone when the text holds no TAB; otherwise the
+    // value read from the start of the text. White space (space, TAB, LF, VT,
+    // FF, CR) is skipped, then an optional sign and decimal digits are read;
+    // no digits give 0, and a value beyond 32 bits is clamped to 2147483647
+    // or -2147483648.
+    std::int32_t prefix() const noexcept { return tab_ == npos ? kNone : prefix_value(); }
+    // The text after the first TAB, or the whole text.
+    std::u16string_view rest() const noexcept { return whole_.substr(rest_start()); }
+    // The first backslash in rest(); npos for none.
+    std::size_t rest_backslash() const noexcept {
+        return backslash_ == npos ? npos : backslash_ - rest_start();
+    }
+    // rest() read as a text of its own (a conversion handed the split text
+    // splits off a second prefix); read again only when it holds a TAB.
+    DeviceText rest_text() const noexcept {
+        if (rest_has_tab_) return read(rest());
+        DeviceText rest_read;
+        rest_read.whole_ = rest();
+        rest_read.backslash_ = rest_backslash();
+        return rest_read;
+    }
+
+private:
+    std::size_t rest_start() const noexcept { return tab_ == npos ? 0 : tab_ + 1; }
+    std::int32_t prefix_value() const noexcept;
+    void found_tab(std::size_t at) noexcept {
+        if (tab_ != npos) {
+            rest_has_tab_ = true;
+        } else {
+            tab_ = at;
+            backslash_ = npos;  // the one that counts follows the TAB
+        }
+    }
+
+    static constexpr std::size_t npos = std::u16string_view::npos;
+    std::u16string_view whole_;
+    std::size_t tab_ = npos;        // the first TAB
+    std::size_t backslash_ = npos;  // the first backslash after it (of the whole text without one)
+    bool rest_has_tab_ = false;
+};
+
+// The designation a host string holds, read whole (plugin::host_text) in one
+// pass; nullopt when a NUL stands in it. The operations that read one refuse
+// that with 0x1802001 before anything reaches the code generator library,
+// which reads its text buffer only up to the first NUL.
+inline std::optional<DeviceText> read_device_text(kx_wstr s) noexcept {
+    const std::u16string_view units = plugin::host_text(s);
+    DeviceText text = DeviceText::read(units);
+    if (text.whole().size() != units.size()) return std::nullopt;
+    return text;
+}
 
 struct PointCountSplitResult {
     std::int32_t prefix;       // kNone when the text holds no TAB
     std::u16string_view rest;  // the text after the first TAB, or the whole text
 };
 
-// Splits off the number prefix: the value read from the start of the text
-// when the text holds a TAB. White space (space, TAB, LF, VT, FF, CR) is
-// skipped, then an optional sign and decimal digits are read; no digits give
-// 0, and a value beyond 32 bits is clamped to 2147483647 or -2147483648.
+// Splits off the number prefix (DeviceText::prefix and rest).
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept;
 
 struct FileRegisterLimits {
@@ -53,7 +125,11 @@ struct ExtendedFileRegister {
 
 // The checks of an extended file register address, in order; *count is
 // written only when the result is 0x1802005 (cut to the points that fit). A
-// null count counts as none given (never cut).
+// null count counts as none given (never cut). backslash: where the first
+// backslash of text stands (npos for none), when the caller knows it.
+ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
+                                                    FileRegisterLimits limits,
+                                                    std::int32_t* count) noexcept;
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept;
@@ -66,12 +142,39 @@ std::size_t format_file_register(const ExtendedFileRegister& rewrite,
 // The text buffer that ChangeTextToDevcode and ChangeTextToEdevcode read.
 using GeneratorText = std::array<char16_t, KX_GEN_TEXT_UNITS>;
 
+struct PreparedText {
+    std::uint32_t result;             // 0, or the code for the caller
+    std::u16string_view designation;  // what out holds before its NUL, on success
+};
+
+// Places text in out as a generator is promised it: the text, its NUL, and
+// zeros to the end of the buffer. 0x1802001 (and out all zeros) when the text
+// has 100 units or more.
+inline PreparedText place_generator_text(std::u16string_view text, GeneratorText& out) noexcept {
+    out.fill(u'\0');
+    if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
+    std::copy(text.begin(), text.end(), out.begin());
+    return {KXCPU_OK, {out.data(), text.size()}};
+}
+
+// An extended file register rewrite, then the text placed in out.
+PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backslash,
+                                    FileRegisterLimits limits, std::int32_t* count,
+                                    GeneratorText& out) noexcept;
+
 // Steps shared by every conversion that hands a device text (number prefix
 // already split off) to the code generator library: the extended file
-// register rewrite, the length check, and the copy into out, zero-filled and
-// NUL-terminated. 0; the rewrite's code (with *count cut on 0x1802005); or
-// 0x1802001 when the text to hand over has 100 units or more. out holds
-// zeros on failure.
+// register rewrite, the length check, and place_generator_text. 0; the
+// rewrite's code (with *count cut on 0x1802005); or 0x1802001 when the text
+// to hand over has 100 units or more. out holds zeros on failure.
+// backslash: as for examine_extended_file_register.
+inline PreparedText prepare_generator_text(std::u16string_view text, std::size_t backslash,
+                                           FileRegisterLimits limits, std::int32_t* count,
+                                           GeneratorText& out) noexcept {
+    // Only a text with a backslash can be an extended file register address.
+    if (backslash != text.npos) return prepare_rewritten_text(text, backslash, limits, count, out);
+    return place_generator_text(text, out);
+}
 std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
                                      std::int32_t* count, GeneratorText& out) noexcept;
 

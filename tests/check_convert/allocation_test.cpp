@@ -41,9 +41,9 @@ TEST(ResultTextMemory, OneAllocationUnlessTheQualifierOutgrowsTheBuffer) {
         CanonicalTypeText pieces;
         long allocations;
     } cases[] = {
-        {"prefix, qualifier, marker, name", {-2147483647 - 1, u"U3E0\\G10", true, 0xEB}, 1},
-        {"empty text", {kx::series::kNone, u"K7", false, 0x07}, 0},
-        {"qualifier longer than a designation", {12, long_text, false, 0x23}, 2},
+        {"prefix, qualifier, marker, name", {-2147483647 - 1, u"U3E0\\", true, 0xEB}, 1},
+        {"empty text", {kx::series::kNone, u"", false, 0x07}, 0},
+        {"qualifier longer than a designation", {12, kx::series::qualifier_of(long_text), false, 0x23}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,7 +77,7 @@ TEST(CliLineReader, SplitsLinesWhateverTheBufferSize) {
 
 TEST(CliLineReader, ManyLinesAcrossRefills) {
     std::string contents;
-    for (int i = 0; i < 5000; ++i) contents += "D" + std::to_string(i) + "\n";
+    for (int i = 0; i < 5000; ++i) (contents += 'D').append(std::to_string(i)) += '\n';
     const std::vector<ReadLine> lines = read_lines(contents, 0);
     ASSERT_EQ(lines.size(), 5000u);
     EXPECT_EQ(lines[4999].text, "D4999");

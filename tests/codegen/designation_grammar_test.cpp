@@ -2,7 +2,13 @@
 // with their codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "designation_parser.hpp"
+#include "device_catalog.hpp"
 #include "kxcodegen_reference.h"
 #include "record_support.hpp"
 
@@ -201,6 +207,59 @@ TEST(CodegenTextBuffer, EndsAtItsNulAndNeverReadsPastUnit100) {
     ASSERT_EQ(text_in_buffer(buffer.get(), text), 0u);
     EXPECT_EQ(text.size(), kTextBufferUnits - 1);
     EXPECT_EQ(text_in_buffer(nullptr, text), KX_CG_NULL_ARGUMENT);
+}
+
+// parse_buffer answers as text_in_buffer and then parse_designation would:
+// a missing NUL comes before a bad character.
+TEST(CodegenTextBuffer, ParsesWhatTheBufferHoldsUpToItsNul) {
+    const std::u16string d99 = u"D" + std::u16string(97, u'0') + u"7";
+    const struct {
+        std::u16string units;  // the buffer's content; the rest of its 100 units repeats the last one
+        std::uint32_t result;
+    } cases[] = {
+        {std::u16string(u"D100") + u'\0', 0},
+        {d99 + u'\0', 0},
+        {d99 + u'0', KX_CG_TEXT_UNTERMINATED},
+        {std::u16string(u"#D1") + u'\0', KX_CG_BAD_CHARACTER},
+        {u"#", KX_CG_TEXT_UNTERMINATED},
+        {d99.substr(0, 50) + u"#", KX_CG_TEXT_UNTERMINATED},
+        {std::u16string(u"D\t1") + u'\0', KX_CG_BAD_CHARACTER},
+        {std::u16string(1, u'\0'), KX_CG_UNKNOWN_DEVICE},
+        {std::u16string(u"DD1") + u'\0', KX_CG_BAD_NUMBER},
+    };
+    for (const auto& c : cases) {
+        auto buffer = std::make_unique<char16_t[]>(kTextBufferUnits);
+        std::fill_n(buffer.get(), kTextBufferUnits, c.units.back());
+        std::copy_n(c.units.begin(), std::min(c.units.size(), kTextBufferUnits), buffer.get());
+        std::u16string_view text;
+        EDevCode expected{};
+        if (text_in_buffer(buffer.get(), text) == 0) parse_designation(text, expected);
+        EDevCode parsed = edev(0xFF, 0xFF, 1, 1, 1, 1, 1);
+        EXPECT_EQ(parse_buffer(buffer.get(), parsed), c.result) << test::narrow(c.units);
+        EXPECT_EQ(parsed, expected);
+    }
+    EDevCode parsed{};
+    EXPECT_EQ(parse_buffer(nullptr, parsed), KX_CG_NULL_ARGUMENT);
+}
+
+// The indexed search of device names finds what trying every name finds:
+// the longest name that starts the text.
+TEST(CodegenDeviceNames, TheLongestNameThatStartsTheText) {
+    const auto longest = [](std::u16string_view text) {
+        const Device* best = nullptr;
+        for (const Device& device : kDevices)
+            if (text.starts_with(device.name) && (!best || device.name.size() > best->name.size())) best = &device;
+        return best;
+    };
+    std::vector<std::u16string> texts = {u"", u"1", u"\\", u"a", u"LLV", u"GV", u"L\u0156", u"\u0144"};
+    for (const Device& first : kDevices) {
+        const std::u16string name(first.name);
+        texts.push_back(name);
+        texts.push_back(name + u"1");
+        texts.push_back(name.substr(0, name.size() - 1) + u"\uFF21");
+        for (const Device& second : kDevices) texts.push_back(name + std::u16string(second.name));
+    }
+    for (const std::u16string& text : texts) EXPECT_EQ(device_at_start(text), longest(text)) << test::narrow(text);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ void add_base_probes(std::vector<Probe>& probes) {
                               std::uint8_t record[KXCPU_HANDSHAKE_RECORD_BYTES];
                               std::memset(record, 0xEE, sizeof record);
                               std::string out = hex(SetCpuData(cpu.get(), key, record));
-                              for (std::uint8_t b : record) out += " " + hex(b);
+                              for (std::uint8_t b : record) (out += ' ').append(hex(b));
                               return out;
                           }});
     }

@@ -32,6 +32,33 @@ TEST(SplitPointCount, SplitsPrefixAndRest) {
     }
 }
 
+// The one pass of DeviceText finds what splitting and searching would: the
+// first backslash after the prefix, and the rest read again as a text of its
+// own (a second prefix and the backslash after it).
+TEST(DeviceText, FindsTheBackslashAfterThePrefixAndSplitsTheRestAgain) {
+    const std::u16string_view texts[] = {
+        u"D100", u"U3E0\\G10", u"2\tJ1\\W10", u"1\\\t5\tJ1\\W10", u"2\t5\tJ1\\W10",
+        u"2\tJ\\\t5\tU\\G1", u"\t", u"\\", u"", u"a\tb\\c\td\\e", u"ER2\\R5\0\tx\\",
+    };
+    const auto backslash_in = [](std::u16string_view text) { return text.find(u'\\'); };
+    for (const std::u16string_view text : texts) {
+        SCOPED_TRACE(printable(text));
+        const std::u16string_view whole = text.substr(0, text.find(u'\0'));
+        const DeviceText read = DeviceText::read(text);
+        const PointCountSplitResult split = split_point_count(whole);
+        EXPECT_EQ(read.whole(), whole);
+        EXPECT_EQ(read.prefix(), split.prefix);
+        EXPECT_EQ(read.rest(), split.rest);
+        EXPECT_EQ(read.rest_backslash(), backslash_in(split.rest));
+        const DeviceText rest = read.rest_text();
+        const PointCountSplitResult again = split_point_count(split.rest);
+        EXPECT_EQ(rest.whole(), split.rest);
+        EXPECT_EQ(rest.prefix(), again.prefix);
+        EXPECT_EQ(rest.rest(), again.rest);
+        EXPECT_EQ(rest.rest_backslash(), backslash_in(again.rest));
+    }
+}
+
 TEST(PointCountSplitOperation, WritesPrefixAndReplacesRest) {
     const HostCpu cpu(CommunicationCPUVA);
     for (const SplitCase& c : kSplitCases) {
@@ -179,12 +206,12 @@ TEST(PrepareGeneratorText, PassesTheCutCountOn) {
     EXPECT_TRUE(zero_from(units, 0));
 }
 
-TEST(DesignationOf, ReadsTheWholeStringAndRefusesANul) {
-    EXPECT_EQ(designation_of(nullptr), u"");
+TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
+    EXPECT_EQ(read_device_text(nullptr)->whole(), u"");
     const WString plain = host_string(u"D100");
-    EXPECT_EQ(designation_of(plain.get()), u"D100");
+    EXPECT_EQ(read_device_text(plain.get())->whole(), u"D100");
     const WString cut = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10));
-    EXPECT_EQ(designation_of(cut.get()), std::nullopt);
+    EXPECT_FALSE(read_device_text(cut.get()).has_value());
 }
 
 // ---- Operation 22 ----------------------------------------------------------------

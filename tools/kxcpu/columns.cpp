@@ -32,7 +32,7 @@ bool sent(const Row& row) { return row.problem.empty(); }
 
 Cell device_name(std::uint8_t code) {
     const std::string_view name = kNames.of(code);
-    return name.empty() ? Cell::null() : Cell::of_text(name);
+    return name.empty() ? Cell::null() : Cell::of_fixed_text(name);
 }
 
 Cell when(bool present, Cell cell) { return present ? cell : Cell::null(); }
@@ -68,7 +68,7 @@ namespace {
     case Column::Result: return when(sent(row), Cell::of_hex(row.result, 8));
     case Column::ResultName: {
         const char* name = sent(row) ? kxcpu_result_name(row.result) : nullptr;
-        return name != nullptr ? Cell::of_text(name) : Cell::null();
+        return name != nullptr ? Cell::of_fixed_text(name) : Cell::null();
     }
     case Column::Device: return row.has_record ? device_name(r.DeviceCode) : Cell::null();
     case Column::DeviceCode: return when(row.has_record, Cell::of_hex(r.DeviceCode, 2));
@@ -87,7 +87,7 @@ namespace {
     case Column::Text: return when(row.has_text, Cell::of_text(row.text));
     case Column::Radix: return when(row.has_radix, Cell::of_unsigned(row.radix));
     case Column::Number: return when(row.has_number, Cell::of_signed(row.number));
-    case Column::Meaning: return Cell::of_text(sent(row) ? result_meaning(row.result) : row.problem);
+    case Column::Meaning: return Cell::of_fixed_text(sent(row) ? result_meaning(row.result) : row.problem);
     }
     return Cell::null();
 }

@@ -16,7 +16,7 @@ namespace kxcli {
 struct Row {
     std::uint64_t line = 0;
     std::string_view input;
-    std::string_view problem; // the input never reached the plug-in: why
+    std::string_view problem; // the input never reached the plug-in: why (a fixed text)
     std::uint32_t result = 0;
 
     // Written only where the plug-in gave them (see has_*).
@@ -74,18 +74,24 @@ struct ColumnSpec {
 
 // One value. A null cell is "-" in the table, null in JSON, empty in CSV.
 struct Cell {
-    enum class Kind { Null, Text, Unsigned, Signed, Hex };
+    enum class Kind : std::uint8_t { Null, Text, Unsigned, Signed, Hex };
     Kind kind = Kind::Null;
+    std::uint8_t hex_digits = 0;
+    // text lies in storage that never changes (a name, a meaning, a reason):
+    // a writer may format it once and keep the result.
+    bool fixed = false;
     std::string_view text;
     std::uint64_t unsigned_value = 0;
     std::int64_t signed_value = 0;
-    int hex_digits = 0;
 
     static Cell null() { return {}; }
-    static Cell of_text(std::string_view t) { return {Kind::Text, t}; }
-    static Cell of_unsigned(std::uint64_t v) { return {Kind::Unsigned, {}, v}; }
-    static Cell of_signed(std::int64_t v) { return {Kind::Signed, {}, 0, v}; }
-    static Cell of_hex(std::uint64_t v, int digits) { return {Kind::Hex, {}, v, 0, digits}; }
+    static Cell of_text(std::string_view t) { return {.kind = Kind::Text, .text = t}; }
+    static Cell of_fixed_text(std::string_view t) { return {.kind = Kind::Text, .fixed = true, .text = t}; }
+    static Cell of_unsigned(std::uint64_t v) { return {.kind = Kind::Unsigned, .text = {}, .unsigned_value = v}; }
+    static Cell of_signed(std::int64_t v) { return {.kind = Kind::Signed, .text = {}, .signed_value = v}; }
+    static Cell of_hex(std::uint64_t v, int digits) {
+        return {.kind = Kind::Hex, .hex_digits = static_cast<std::uint8_t>(digits), .text = {}, .unsigned_value = v};
+    }
 };
 
 // The value of a column for a row. The meaning of a code comes from the one

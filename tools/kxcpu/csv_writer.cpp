@@ -30,7 +30,10 @@ public:
             const Cell& cell = cells[i];
             if (cell.kind == Cell::Kind::Text) {
                 if (i > 0) out_.append(",");
-                append_field(cell.text);
+                if (cell.fixed)
+                    out_.append(fixed_.get(cell.text, [this](std::string_view text) { return field_of(text); }));
+                else
+                    append_field(cell.text);
                 continue;
             }
             char* at = out_.reserve(1 + kMaxNumberBytes);
@@ -48,26 +51,29 @@ private:
             out_.append(text);
             return;
         }
+        out_.append(field_of(text));
+    }
+
+    // The field as written: sanitized, and quoted when it holds a comma, a
+    // quote or a line end.
+    std::string field_of(std::string_view text) {
         field_.clear();
         append_sanitized(field_, text, Controls::Keep);
         const bool quote = std::ranges::any_of(field_, [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-        if (!quote) {
-            out_.append(field_);
-            return;
-        }
-        char* at = out_.reserve(2 * field_.size() + 2);
-        *at++ = '"';
+        if (!quote) return field_;
+        std::string quoted = "\"";
         for (const char c : field_) {
-            if (c == '"') *at++ = '"';
-            *at++ = c;
+            if (c == '"') quoted += '"';
+            quoted += c;
         }
-        *at++ = '"';
-        out_.commit(at);
+        quoted += '"';
+        return quoted;
     }
 
     std::size_t columns_;
     OutputBuffer& out_;
     std::string field_;
+    FixedTextCache<std::string> fixed_; // the fields of fixed texts
 };
 
 }  // namespace

@@ -14,6 +14,10 @@ std::string_view designation_problem(std::string_view text, bool too_long) noexc
     if (too_long) return "longer than 1024 bytes";
     if (text.empty()) return "empty designation";
     if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
+    // Nearly every line is ASCII without a NUL: one pass tells.
+    bool plain = true;
+    for (const char c : text) plain &= c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    if (plain) return {};
     if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
     if (!is_valid_utf8(text)) return "not valid UTF-8";
     return {};

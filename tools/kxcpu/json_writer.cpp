@@ -55,27 +55,50 @@ char* write_ascii_string(char* out, std::string_view text) {
     return out;
 }
 
+PaddedText quoted_padded(std::string_view text) { return PaddedText::of(quoted(text)); }
+
 class JsonWriter final : public RowWriter {
 public:
     JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            keys_.push_back((i == 0 ? "{" : ",") + quoted(columns[i].key) + ":");
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            keys_.push_back(PaddedText::of((std::string(i == 0 ? "{" : ",") += quoted(columns[i].key)) += ':'));
+            keys_bytes_ += keys_.back().size + kCopySlack;
+        }
     }
 
+    // The row is written in one piece into room reserved for its longest
+    // form: a key and a value each take at most their size and kCopySlack.
     void write(std::span<const Cell> cells) override {
+        std::size_t bound = keys_bytes_ + 2;
+        for (const Cell& cell : cells) {
+            if (cell.kind != Cell::Kind::Text) {
+                bound += kMaxNumberBytes + 2 + kCopySlack;
+            } else if (cell.fixed) {
+                bound += fixed_.get(cell.text, quoted_padded).size + kCopySlack;
+            } else if (is_ascii(cell.text)) {
+                bound += 6 * cell.text.size() + 2;
+            } else {
+                other_.push_back(quoted(cell.text));
+                bound += other_.back().size();
+            }
+        }
+        char* at = out_.reserve(bound);
+        std::size_t other = 0;
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             const Cell& cell = cells[i];
-            if (cell.kind == Cell::Kind::Text && !is_ascii(cell.text)) {
-                out_.append(keys_[i]);
-                out_.append(quoted(cell.text));
-                continue;
-            }
-            const std::size_t text_bytes = cell.kind == Cell::Kind::Text ? 6 * cell.text.size() : 0;
-            char* at = out_.reserve(keys_[i].size() + kMaxNumberBytes + 2 + text_bytes);
-            at = std::copy(keys_[i].begin(), keys_[i].end(), at);
+            at = copy_padded(at, keys_[i]);
             switch (cell.kind) {
             case Cell::Kind::Null: at = std::copy_n("null", 4, at); break;
-            case Cell::Kind::Text: at = write_ascii_string(at, cell.text); break;
+            case Cell::Kind::Text:
+                if (cell.fixed) {
+                    at = copy_padded(at, fixed_.get(cell.text, quoted_padded));
+                } else if (is_ascii(cell.text)) {
+                    at = write_ascii_string(at, cell.text);
+                } else {
+                    at = std::copy(other_[other].begin(), other_[other].end(), at);
+                    ++other;
+                }
+                break;
             case Cell::Kind::Unsigned:
             case Cell::Kind::Signed: at = write_number(at, cell); break;
             case Cell::Kind::Hex:
@@ -84,16 +107,21 @@ public:
                 *at++ = '"';
                 break;
             }
-            out_.commit(at);
         }
-        out_.append("}\n");
+        *at++ = '}';
+        *at++ = '\n';
+        out_.commit(at);
+        other_.clear();
     }
 
     void finish() override {}
 
 private:
-    std::vector<std::string> keys_; // {"key": and ,"key":
+    std::vector<PaddedText> keys_; // {"key": and ,"key":
+    std::size_t keys_bytes_ = 0;
     OutputBuffer& out_;
+    FixedTextCache<PaddedText> fixed_; // quoted and escaped
+    std::vector<std::string> other_;   // the row's texts beyond ASCII, quoted
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ std::string as_path(std::string text) {
     return utf8_from_path(path_from_utf8(text).lexically_normal());
 }
 
-std::string quoted(std::u16string_view text) { return "\"" + utf16_to_utf8(text) + "\""; }
+std::string quoted(std::u16string_view text) { return (std::string(1, '"') += utf16_to_utf8(text)) += '"'; }
 
 // Why a value that discovery needs was not read, in words.
 std::string value_problem(const ValueReading& reading, std::u16string_view key,

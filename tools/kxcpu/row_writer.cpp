@@ -1,6 +1,8 @@
 #include "row_writer.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace kxcli {
 
@@ -9,12 +11,23 @@ char* write_number(char* out, const Cell& cell) noexcept {
     case Cell::Kind::Unsigned: return std::to_chars(out, out + kMaxNumberBytes, cell.unsigned_value).ptr;
     case Cell::Kind::Signed: return std::to_chars(out, out + kMaxNumberBytes, cell.signed_value).ptr;
     case Cell::Kind::Hex: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
+        // Two digits at a time, from the last one back.
+        static constexpr auto kHexPairs = [] {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            std::array<char, 512> pairs{};
+            for (int byte = 0; byte < 256; ++byte) {
+                pairs[2 * byte] = kHex[byte >> 4];
+                pairs[2 * byte + 1] = kHex[byte & 0xF];
+            }
+            return pairs;
+        }();
         const int count = cell.hex_digits;
         *out++ = '0';
         *out++ = 'x';
         std::uint64_t value = cell.unsigned_value;
-        for (int i = count - 1; i >= 0; --i, value >>= 4) out[i] = kHex[value & 0xF];
+        int i = count;
+        for (; i >= 2; i -= 2, value >>= 8) std::memcpy(out + i - 2, &kHexPairs[2 * (value & 0xFF)], 2);
+        if (i == 1) out[0] = kHexPairs[2 * (value & 0xF) + 1];
         return out + count;
     }
     case Cell::Kind::Null:

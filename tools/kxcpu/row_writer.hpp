@@ -4,9 +4,13 @@
 #ifndef KXCPU_CLI_ROW_WRITER_HPP
 #define KXCPU_CLI_ROW_WRITER_HPP
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "columns.hpp"
 #include "options.hpp"
@@ -34,6 +38,61 @@ std::unique_ptr<RowWriter> make_row_writer(OutputFormat format, std::span<const 
 inline constexpr std::size_t kMaxNumberBytes = 24;
 char* write_number(char* out, const Cell& cell) noexcept;
 void append_number(std::string& out, const Cell& cell);
+
+// Formatted text kept with kCopySlack bytes after it, so that a short one is
+// copied as one fixed-size move (no call). The destination needs kCopySlack
+// bytes of room: what lands past the text is overwritten by what follows, or
+// not committed.
+inline constexpr std::size_t kCopySlack = 32;
+struct PaddedText {
+    std::string bytes; // the text, then kCopySlack blanks
+    std::size_t size = 0;
+
+    static PaddedText of(std::string text) {
+        PaddedText padded{std::move(text)};
+        padded.size = padded.bytes.size();
+        padded.bytes.append(kCopySlack, ' ');
+        return padded;
+    }
+    std::string_view view() const { return {bytes.data(), size}; }
+};
+
+inline char* copy_padded(char* at, const PaddedText& text) noexcept {
+    if (text.size <= kCopySlack)
+        std::memcpy(at, text.bytes.data(), kCopySlack);
+    else
+        std::memcpy(at, text.bytes.data(), text.size);
+    return at + text.size;
+}
+
+// The formatted forms of fixed texts (Cell::fixed): every row shows the same
+// few names and meanings, so a writer formats each once and copies it after.
+// A small table indexed by the text's address; a text that finds its slot
+// taken by another is formatted again.
+template <class Formatted>
+class FixedTextCache {
+public:
+    template <class Format>
+    const Formatted& get(std::string_view text, Format&& format) {
+        const auto address = reinterpret_cast<std::uintptr_t>(text.data());
+        Entry& entry = entries_[(address * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+        if (entry.data != text.data() || entry.size != text.size()) {
+            entry.value = format(text);
+            entry.data = text.data();
+            entry.size = text.size();
+        }
+        return entry.value;
+    }
+
+private:
+    static constexpr unsigned kSlotBits = 8;
+    struct Entry {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        Formatted value{};
+    };
+    std::array<Entry, std::size_t{1} << kSlotBits> entries_;
+};
 
 }  // namespace kxcli
 
