@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "commands.hpp"
-#include "conform/child_process.hpp"
 #include "conform/evidence.hpp"
 #include "conform/export_checks.hpp"
 #include "conform/groups.hpp"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "conform/child_process.hpp"
+#include "child_process/child_process.hpp"
 #include "conform/probe_protocol.hpp"
 #include "conform/sanitizer_runtime.hpp"
 
@@ -13,6 +13,9 @@ namespace kxcli::conform {
 namespace {
 
 using namespace std::chrono_literals;
+using kx::process::ChildEnd;
+using kx::process::ChildProcess;
+using kx::process::ChildSpec;
 
 std::string contents_of(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -41,11 +44,11 @@ struct ProbeEnd {
 ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size_t from) {
     const std::filesystem::path out = launch.directory / (std::string(group.name) + ".out");
     const std::filesystem::path err = launch.directory / (std::string(group.name) + ".err");
-    ChildSpec spec{launch.program, launch.arguments, launch.environment, out, err};
-    spec.arguments.insert(spec.arguments.end(),
-                          {"--probe", std::string(group.name), "--probe-from", std::to_string(from)});
+    ChildSpec spawned{launch.program, launch.arguments, launch.environment, {}, out, err};
+    spawned.arguments.insert(spawned.arguments.end(),
+                             {"--probe", std::string(group.name), "--probe-from", std::to_string(from)});
     ProbeEnd probe;
-    ChildProcess child(spec);
+    ChildProcess child(spawned);
     // A probe writes before every call it makes: silence is a hang.
     std::uintmax_t size = 0;
     auto heard = std::chrono::steady_clock::now();
@@ -121,12 +124,12 @@ void run_probe_group(const ProbeGroup& group, const ProbeLaunch& launch, Report&
     }
 }
 
-std::vector<std::pair<std::string, std::string>> probe_environment(bool sanitize) {
+ProbeEnvironment probe_environment(bool sanitize) {
     if (!kSanitizerRuntime) return {};
     const auto appended = [](const char* name, std::string options) {
         const char* current = std::getenv(name);
         if (current != nullptr && *current != '\0') options = std::string(current) + ":" + options;
-        return std::make_pair(std::string(name), options);
+        return std::make_pair(std::string(name), std::optional<std::string>(options));
     };
     return {appended("ASAN_OPTIONS", "exitcode=" + std::to_string(kAddressSanitizerExit) +
                                          (sanitize ? ":detect_leaks=1" : ":detect_leaks=0")),

@@ -11,15 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "child_process/child_process.hpp"
 #include "conform/groups.hpp"
 #include "conform/report.hpp"
 
 namespace kxcli::conform {
 
+using ProbeEnvironment = decltype(kx::process::ChildSpec::environment);
+
 struct ProbeLaunch {
     std::filesystem::path program;      // kxcpu itself
     std::vector<std::string> arguments; // conform and its settings, without --probe
-    std::vector<std::pair<std::string, std::string>> environment;
+    ProbeEnvironment environment;
     std::chrono::milliseconds timeout{5000};
     std::filesystem::path directory;    // for the probes' output files
     bool sanitize = false;              // sanitizer reports also fail kSanitizerCheck
@@ -33,7 +36,7 @@ void run_probe_group(const ProbeGroup& group, const ProbeLaunch& launch, Report&
 
 // The environment for probes: sanitizer reports end them with their own exit
 // statuses; leak checking only with --sanitize.
-std::vector<std::pair<std::string, std::string>> probe_environment(bool sanitize);
+ProbeEnvironment probe_environment(bool sanitize);
 
 }  // namespace kxcli::conform
 

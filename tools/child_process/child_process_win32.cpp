@@ -8,9 +8,9 @@
 #include <cwctype>
 #include <stdexcept>
 
-#include "conform/child_process.hpp"
+#include "child_process/child_process.hpp"
 
-namespace kxcli::conform {
+namespace kx::process {
 namespace {
 
 constexpr DWORD kKilled = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what a killed console program shows
@@ -50,7 +50,8 @@ bool same_name(std::wstring_view a, std::wstring_view b) {
 
 // This process's environment with the changes made, as a block of
 // NUL-terminated entries ending in an empty one.
-std::wstring environment_with(const std::vector<std::pair<std::string, std::string>>& changes) {
+std::wstring environment_with(const ChildSpec& child) {
+    const auto& changes = child.environment;
     std::wstring block;
     const LPWCH inherited = GetEnvironmentStringsW();
     for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
@@ -61,7 +62,8 @@ std::wstring environment_with(const std::vector<std::pair<std::string, std::stri
         if (!changed) block.append(text).push_back(L'\0');
     }
     FreeEnvironmentStringsW(inherited);
-    for (const auto& [name, value] : changes) block.append(wide(name + "=" + value)).push_back(L'\0');
+    for (const auto& [name, value] : changes)
+        if (value) block.append(wide(name + "=" + *value)).push_back(L'\0');
     return block + L'\0';
 }
 
@@ -99,13 +101,13 @@ struct ChildProcess::Handle {
     std::optional<ChildEnd> end;
 };
 
-ChildProcess::ChildProcess(const ChildSpec& spec) : handle_(std::make_unique<Handle>()) {
-    std::wstring command_line = quoted(spec.program.wstring());
-    for (const std::string& argument : spec.arguments) command_line += L" " + quoted(wide(argument));
-    std::wstring environment = environment_with(spec.environment);
-    const HANDLE in = inherited_file(L"NUL", false);
-    const HANDLE out = inherited_file(spec.standard_output, true);
-    const HANDLE err = inherited_file(spec.standard_error, true);
+ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Handle>()) {
+    std::wstring command_line = quoted(child.program.wstring());
+    for (const std::string& argument : child.arguments) command_line += L" " + quoted(wide(argument));
+    std::wstring environment = environment_with(child);
+    const HANDLE in = inherited_file(child.standard_input.empty() ? L"NUL" : child.standard_input, false);
+    const HANDLE out = inherited_file(child.standard_output, true);
+    const HANDLE err = inherited_file(child.standard_error, true);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -113,11 +115,12 @@ ChildProcess::ChildProcess(const ChildSpec& spec) : handle_(std::make_unique<Han
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(spec.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+    const BOOL started = CreateProcessW(child.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                         CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
     const DWORD error = GetLastError();
     for (const HANDLE file : {in, out, err}) CloseHandle(file);
-    if (!started) throw std::runtime_error("cannot start " + spec.program.string() + ": error " + std::to_string(error));
+    if (!started)
+        throw std::runtime_error("cannot start " + child.program.string() + ": error " + std::to_string(error));
     CloseHandle(process.hThread);
     handle_->process = process.hProcess;
 }
@@ -129,7 +132,8 @@ ChildProcess::~ChildProcess() {
 
 std::optional<ChildEnd> ChildProcess::wait_for(std::chrono::milliseconds limit) {
     if (handle_->end) return handle_->end;
-    const DWORD waited = WaitForSingleObject(handle_->process, static_cast<DWORD>(std::max<long long>(limit.count(), 0)));
+    const auto milliseconds = static_cast<DWORD>(std::clamp<long long>(limit.count(), 0, INFINITE - 1));
+    const DWORD waited = WaitForSingleObject(handle_->process, milliseconds);
     if (waited == WAIT_TIMEOUT) return std::nullopt;
     DWORD code = 0;
     if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(handle_->process, &code)) {
@@ -138,6 +142,11 @@ std::optional<ChildEnd> ChildProcess::wait_for(std::chrono::milliseconds limit) 
         handle_->end = end_of(code);
     }
     return handle_->end;
+}
+
+ChildEnd ChildProcess::wait() {
+    while (!handle_->end) wait_for(std::chrono::hours(24));
+    return *handle_->end;
 }
 
 ChildEnd ChildProcess::kill() {
@@ -150,4 +159,4 @@ ChildEnd ChildProcess::kill() {
     return *handle_->end;
 }
 
-}  // namespace kxcli::conform
+}  // namespace kx::process

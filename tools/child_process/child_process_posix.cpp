@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "conform/child_process.hpp"
+#include "child_process/child_process.hpp"
 
 extern char** environ;
 
-namespace kxcli::conform {
+namespace kx::process {
 namespace {
 
 ChildEnd end_of(int status) {
@@ -30,16 +30,17 @@ ChildEnd end_of(int status) {
     return end;
 }
 
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes) {
+std::vector<std::string> environment_with(const ChildSpec& child) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         const std::string_view name = text.substr(0, text.find('='));
         bool changed = false;
-        for (const auto& change : changes) changed = changed || change.first == name;
+        for (const auto& change : child.environment) changed = changed || change.first == name;
         if (!changed) entries.emplace_back(text);
     }
-    for (const auto& [name, value] : changes) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : child.environment)
+        if (value) entries.push_back(name + "=" + *value);
     return entries;
 }
 
@@ -57,24 +58,25 @@ struct ChildProcess::Handle {
     std::optional<ChildEnd> end;
 };
 
-ChildProcess::ChildProcess(const ChildSpec& spec) : handle_(std::make_unique<Handle>()) {
+ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Handle>()) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spec.standard_output.c_str(),
+    const std::string input = child.standard_input.empty() ? "/dev/null" : child.standard_input.string();
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, child.standard_output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.standard_error.c_str(),
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, child.standard_error.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argument_texts = {spec.program.string()};
-    argument_texts.insert(argument_texts.end(), spec.arguments.begin(), spec.arguments.end());
-    std::vector<std::string> environment_texts = environment_with(spec.environment);
+    std::vector<std::string> argument_texts = {child.program.string()};
+    argument_texts.insert(argument_texts.end(), child.arguments.begin(), child.arguments.end());
+    std::vector<std::string> environment_texts = environment_with(child);
     std::vector<char*> arguments = pointers_to(argument_texts);
     std::vector<char*> environment = pointers_to(environment_texts);
-    const int error = posix_spawn(&handle_->pid, spec.program.c_str(), &actions, nullptr, arguments.data(),
+    const int error = posix_spawn(&handle_->pid, child.program.c_str(), &actions, nullptr, arguments.data(),
                                   environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        throw std::runtime_error("cannot start " + spec.program.string() + ": " + std::strerror(error));
+        throw std::runtime_error("cannot start " + child.program.string() + ": " + std::strerror(error));
 }
 
 ChildProcess::~ChildProcess() {
@@ -100,14 +102,23 @@ std::optional<ChildEnd> ChildProcess::wait_for(std::chrono::milliseconds limit) 
     }
 }
 
-ChildEnd ChildProcess::kill() {
+ChildEnd ChildProcess::wait() {
     if (handle_->end) return *handle_->end;
-    ::kill(handle_->pid, SIGKILL);
     int status = 0;
-    while (waitpid(handle_->pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(handle_->pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            handle_->end = ChildEnd{false, 0, std::string("lost: ") + std::strerror(errno)};
+            return *handle_->end;
+        }
     }
     handle_->end = end_of(status);
     return *handle_->end;
 }
 
-}  // namespace kxcli::conform
+ChildEnd ChildProcess::kill() {
+    if (handle_->end) return *handle_->end;
+    ::kill(handle_->pid, SIGKILL);
+    return wait();
+}
+
+}  // namespace kx::process
