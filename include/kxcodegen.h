@@ -30,13 +30,17 @@
 extern "C" {
 #endif
 
-/* Every function a code generator library exports, X(name) each: the two
-   object functions and the 13 entry points the plug-in binds by name. */
-#define KX_GEN_EXPORTS(X)                                                                      \
-    X(ObjectNew) X(ObjectDelete) X(Open) X(Close) X(SetParameterBlock) X(ChangePToMcode)        \
-    X(ChangeTextToDevcode) X(ChangeTextToEdevcode) X(ChangeEdevToTextcode)                      \
-    X(ChangeEDevListToMonitorSequence) X(CheckDeviceKind) X(CheckEDeviceKind)                   \
-    X(CheckEDeviceKindDetail) X(CheckEDeviceRange) X(ReadEDeviceRange)
+/* The 13 entry points the plug-in binds by name, X(name) each, in the order
+   of its cache; kx_gen_<name>_fn below is each one's type. */
+#define KX_GEN_ENTRY_POINTS(X)                                                                 \
+    X(Open) X(Close) X(SetParameterBlock) X(ChangePToMcode) X(ChangeTextToDevcode)              \
+    X(ChangeTextToEdevcode) X(ChangeEdevToTextcode) X(ChangeEDevListToMonitorSequence)          \
+    X(CheckDeviceKind) X(CheckEDeviceKind) X(CheckEDeviceKindDetail) X(CheckEDeviceRange)       \
+    X(ReadEDeviceRange)
+
+/* Every function a code generator library exports: the two object functions
+   and the entry points. */
+#define KX_GEN_EXPORTS(X) X(ObjectNew) X(ObjectDelete) KX_GEN_ENTRY_POINTS(X)
 
 /* A generator object handle: one machine word. */
 typedef uintptr_t kx_gen;

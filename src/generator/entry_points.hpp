@@ -8,33 +8,18 @@
 
 #include "kxcodegen.h"
 
-// X(name) for each cached entry point; kx_gen_<name>_fn is its type.
-#define KX_GENERATOR_CACHED_ENTRY_POINTS(X)                                                   \
-    X(Open)                                                                                   \
-    X(Close)                                                                                  \
-    X(SetParameterBlock)                                                                      \
-    X(ChangePToMcode)                                                                         \
-    X(ChangeTextToDevcode)                                                                    \
-    X(ChangeTextToEdevcode)                                                                   \
-    X(ChangeEdevToTextcode)                                                                   \
-    X(ChangeEDevListToMonitorSequence)                                                        \
-    X(CheckDeviceKind)                                                                        \
-    X(CheckEDeviceKind)                                                                       \
-    X(CheckEDeviceKindDetail)                                                                 \
-    X(CheckEDeviceRange)                                                                      \
-    X(ReadEDeviceRange)
-
+// KX_GEN_ENTRY_POINTS (kxcodegen.h) gives the names in cache order.
 namespace kx::generator {
 
 enum class EntryPoint : std::size_t {
 #define KX_GENERATOR_ENTRY_ENUM_(name) name,
-    KX_GENERATOR_CACHED_ENTRY_POINTS(KX_GENERATOR_ENTRY_ENUM_)
+    KX_GEN_ENTRY_POINTS(KX_GENERATOR_ENTRY_ENUM_)
 #undef KX_GENERATOR_ENTRY_ENUM_
 };
 
 inline constexpr const char* kEntryPointNames[] = {
 #define KX_GENERATOR_ENTRY_NAME_(name) #name,
-    KX_GENERATOR_CACHED_ENTRY_POINTS(KX_GENERATOR_ENTRY_NAME_)
+    KX_GEN_ENTRY_POINTS(KX_GENERATOR_ENTRY_NAME_)
 #undef KX_GENERATOR_ENTRY_NAME_
 };
 
@@ -51,7 +36,7 @@ struct EntryPointType;
     struct EntryPointType<EntryPoint::name> {        \
         using type = kx_gen_##name##_fn;             \
     };
-KX_GENERATOR_CACHED_ENTRY_POINTS(KX_GENERATOR_ENTRY_TYPE_)
+KX_GEN_ENTRY_POINTS(KX_GENERATOR_ENTRY_TYPE_)
 #undef KX_GENERATOR_ENTRY_TYPE_
 
 }  // namespace kx::generator

@@ -20,22 +20,7 @@
 
 namespace fakegen::detail {
 
-#define FAKEGEN_ENTRY_POINTS(X)        \
-    X(ObjectNew)                       \
-    X(ObjectDelete)                    \
-    X(Open)                            \
-    X(Close)                           \
-    X(SetParameterBlock)               \
-    X(ChangePToMcode)                  \
-    X(ChangeTextToDevcode)             \
-    X(ChangeTextToEdevcode)            \
-    X(ChangeEdevToTextcode)            \
-    X(ChangeEDevListToMonitorSequence) \
-    X(CheckDeviceKind)                 \
-    X(CheckEDeviceKind)                \
-    X(CheckEDeviceKindDetail)          \
-    X(CheckEDeviceRange)               \
-    X(ReadEDeviceRange)
+#define FAKEGEN_ENTRY_POINTS(X) KX_GEN_EXPORTS(X)
 
 enum class Entry : std::size_t {
 #define FAKEGEN_ENTRY_ENUM_(name) name,

@@ -19,7 +19,7 @@
 namespace kxcli::conform {
 
 // X(name) for every entry point of the contract; kx_gen_<name>_fn is its type.
-#define KXCONFORM_ENTRY_POINTS(X) X(ObjectNew) X(ObjectDelete) KX_GENERATOR_CACHED_ENTRY_POINTS(X)
+#define KXCONFORM_ENTRY_POINTS(X) KX_GEN_EXPORTS(X)
 
 enum class Entry : std::size_t {
 #define KXCONFORM_ENTRY_ENUM_(name) name,
