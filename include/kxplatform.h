@@ -127,7 +127,8 @@ KXPLATFORM_API int KX_CDECL kx_registry_kind(void);
 KXPLATFORM_API const char* KX_CDECL kx_registry_source(void);
 
 /* ---- Dynamic loading ----------------------------------------------------------
- * Backslashes in the path are taken as '/'. */
+ * Backslashes in the path are taken as '/' (on Windows the path goes to
+ * LoadLibraryW as it is). */
 typedef struct kx_module_* kx_module;
 /* NULL when it cannot be loaded. */
 KXPLATFORM_API kx_module KX_CDECL kx_module_load(const char16_t* path);
