@@ -43,22 +43,45 @@ public:
     KXCodeGeneratorW& operator=(const KXCodeGeneratorW&) = delete;
 
     std::uint32_t Open(std::uint32_t cpu_type, const void* const* items, std::uint32_t count);
-    std::uint32_t Close();
-    std::uint32_t SetParameterBlock(const void* const* items, std::uint32_t count);
-    std::uint32_t ChangePToMcode(std::uintptr_t* request, std::uint32_t* value);
-    std::uint32_t ChangeTextToDevcode(const char16_t* text, std::uint32_t option, DevCode* record);
-    std::uint32_t ChangeTextToEdevcode(const char16_t* text, std::uint32_t option, EDevCode* record);
-    std::uint32_t ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option, char16_t* text);
+
+    // The calls of the conversions, defined here so that each is inlined
+    // into its caller: one test of the cached address and the call itself.
+    std::uint32_t Close() { return call<EntryPoint::Close>(); }
+    std::uint32_t SetParameterBlock(const void* const* items, std::uint32_t count) {
+        return call<EntryPoint::SetParameterBlock>(items, count);
+    }
+    std::uint32_t ChangePToMcode(std::uintptr_t* request, std::uint32_t* value) {
+        return call<EntryPoint::ChangePToMcode>(request, value);
+    }
+    std::uint32_t ChangeTextToDevcode(const char16_t* text, std::uint32_t option, DevCode* record) {
+        return call<EntryPoint::ChangeTextToDevcode>(text, option, record);
+    }
+    std::uint32_t ChangeTextToEdevcode(const char16_t* text, std::uint32_t option, EDevCode* record) {
+        return call<EntryPoint::ChangeTextToEdevcode>(text, option, record);
+    }
+    std::uint32_t ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option, char16_t* text) {
+        return call<EntryPoint::ChangeEdevToTextcode>(record, option, text);
+    }
     std::uint32_t ChangeEDevListToMonitorSequence(std::uint32_t value, EDevCode* list,
                                                   std::uint32_t count, std::uint32_t value2,
-                                                  std::uint32_t value3);
-    std::uint32_t CheckDeviceKind(const DevCode* record, std::uint32_t* flag);
-    std::uint32_t CheckEDeviceKind(const EDevCode* record, std::int16_t* kind);
-    std::uint32_t CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind,
-                                         std::int16_t* detail);
-    std::uint32_t CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag);
-    std::uint32_t ReadEDeviceRange(const EDevCode* record, std::int64_t* bound,
-                                   std::int64_t* extension);
+                                                  std::uint32_t value3) {
+        return call<EntryPoint::ChangeEDevListToMonitorSequence>(value, list, count, value2, value3);
+    }
+    std::uint32_t CheckDeviceKind(const DevCode* record, std::uint32_t* flag) {
+        return call<EntryPoint::CheckDeviceKind>(record, flag);
+    }
+    std::uint32_t CheckEDeviceKind(const EDevCode* record, std::int16_t* kind) {
+        return call<EntryPoint::CheckEDeviceKind>(record, kind);
+    }
+    std::uint32_t CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind, std::int16_t* detail) {
+        return call<EntryPoint::CheckEDeviceKindDetail>(record, kind, detail);
+    }
+    std::uint32_t CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag) {
+        return call<EntryPoint::CheckEDeviceRange>(record, flag);
+    }
+    std::uint32_t ReadEDeviceRange(const EDevCode* record, std::int64_t* bound, std::int64_t* extension) {
+        return call<EntryPoint::ReadEDeviceRange>(record, bound, extension);
+    }
 
     // The CPU type of the last Open that succeeded; 0 for none.
     std::uint32_t last_opened_cpu_type() const { return last_opened_cpu_type_; }
@@ -72,9 +95,8 @@ private:
     bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
     // Calls the entry point with the selected generator first, binding it if
     // it is not cached. A cached entry point (every call after the first)
-    // costs one test and a jump. (Not noexcept, like the entry points it
-    // calls, so that the call can be a jump; no entry point lets an
-    // exception out.)
+    // costs one test and the call. (Not noexcept, like the entry points it
+    // calls; no entry point lets an exception out.)
     template <EntryPoint entry, class... Args>
     std::uint32_t call(Args... args) {
         if (void* address = entry_points_[kx::generator::index_of(entry)]) return invoke<entry>(address, args...);

@@ -67,13 +67,12 @@ std::uint32_t address_word_of(std::u16string_view caller_text, const EDevCode& r
     return number;
 }
 
-// 0, or 0x1802005 with *count cut to the points that fit (0x4000005 when the
-// library lacks ReadEDeviceRange).
+// 0, or 0x1802005 with *count (a count given, not kNone) cut to the points
+// that fit (0x4000005 when the library lacks ReadEDeviceRange).
 std::uint32_t check_point_count(KXCodeGeneratorW& generator, const ExtendedConversionPolicy& policy,
                                 const EDevCode& record, std::uint32_t access_size,
                                 bool file_register, std::int32_t point_limit,
                                 std::uint32_t address_word, std::int32_t* count) noexcept {
-    if (*count == kNone) return KXCPU_OK;
     std::int64_t bound = 0;
     std::int64_t extension = 0;
     if (file_register) {
@@ -135,12 +134,10 @@ void write_if(T* out, T value) noexcept {
 }
 
 // The steps of every extended conversion, for one row of the policy table:
-// each operation gets its own copy, with the row's choices known, inlined
-// into the operation so that the conversion is one call.
+// each operation gets its own copy, with the row's choices known.
 template <ExtendedConversion conversion>
-[[gnu::always_inline]] inline std::uint32_t convert(KXCommunicationCPUVA& cpu, const DeviceText& text, void* record,
-                      std::int32_t* count, std::uint32_t* access_size,
-                      std::uint32_t* address_word) noexcept {
+std::uint32_t convert(KXCommunicationCPUVA& cpu, const DeviceText& text, void* record, std::int32_t* count,
+                      std::uint32_t* access_size, std::uint32_t* address_word) noexcept {
     constexpr const ExtendedConversionPolicy& policy = policy_of(conversion);
     std::int32_t none_given = kNone;
     if (count == nullptr) count = &none_given;
@@ -186,7 +183,7 @@ template <ExtendedConversion conversion>
     const std::uint32_t address = address_word_of(text.whole(), work);
     write_if(address_word, address);
 
-    if (policy.checks_ranges) {
+    if (policy.checks_ranges && *count != kNone) {
         const std::uint32_t fits = check_point_count(generator, policy, work, size, file_register,
                                                      point_limit, address, count);
         if (fits != KXCPU_OK) return fits;
@@ -197,11 +194,15 @@ template <ExtendedConversion conversion>
     return KXCPU_OK;
 }
 
-// An operation of the table: the host's string as its text.
+// An operation of the table: the host's string as its text. Flattened: the
+// steps and their helpers become one function, so that a conversion is one
+// call (the inliner's own limits would leave some of them calls, and which
+// ones would change with every edit of this file).
 template <ExtendedConversion conversion>
-std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, const kx_wstr* text, void* record,
-                                std::int32_t* count, std::uint32_t* access_size,
-                                std::uint32_t* address_word) noexcept {
+[[gnu::flatten]] std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, const kx_wstr* text,
+                                                 void* record, std::int32_t* count,
+                                                 std::uint32_t* access_size,
+                                                 std::uint32_t* address_word) noexcept {
     if (text == nullptr) return KXCPU_BAD_DEVICE;
     const std::optional<DeviceText> designation = read_device_text(*text);
     if (!designation) return KXCPU_BAD_DEVICE;
@@ -210,11 +211,10 @@ std::uint32_t convert_host_text(KXCommunicationCPUVA& cpu, const kx_wstr* text, 
 
 }  // namespace
 
-std::uint32_t KXCommunicationCPUVA::ConvertExtended(ExtendedConversion conversion,
-                                                    const DeviceText& text, void* record,
-                                                    std::int32_t* count,
-                                                    std::uint32_t* access_size,
-                                                    std::uint32_t* address_word) noexcept {
+// Flattened like the operations.
+[[gnu::flatten]] std::uint32_t KXCommunicationCPUVA::ConvertExtended(
+    ExtendedConversion conversion, const DeviceText& text, void* record, std::int32_t* count,
+    std::uint32_t* access_size, std::uint32_t* address_word) noexcept {
     using C = ExtendedConversion;
     switch (conversion) {
     case C::Kind: return convert<C::Kind>(*this, text, record, count, access_size, address_word);
