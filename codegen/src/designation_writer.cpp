@@ -1,16 +1,14 @@
 #include "designation_writer.hpp"
 
 #include <algorithm>
-#include <cstring>
 
-#include "designation_parser.hpp"
 #include "device_catalog.hpp"
 
 namespace kx::codegen {
 
 void DesignationText::copy_to(char16_t* buffer) const {
     std::copy(units_.begin(), units_.begin() + size_, buffer);
-    std::fill(buffer + size_, buffer + kReverseTextUnits, u'\0');
+    buffer[size_] = u'\0';
 }
 
 void DesignationText::append(std::u16string_view text) {
@@ -42,12 +40,26 @@ EDevCode without_prefix_marks(const EDevCode& record) {
 
 namespace {
 
-// Writes what the record's fields say; whether that text stands for exactly
-// this record is for the caller to verify.
-bool write_fields(const EDevCode& record, DesignationText& text) {
-    const Device* device = device_by_code(record.DeviceCode);
-    if (!device) return false;
+// What may stand in ExtDeviceCode and ExtNumber before a device: a split file
+// register, a qualifier with its number, a qualifier left out (the prefix
+// flag), or nothing.
+bool qualifies(const EDevCode& record, const Device& device) {
+    const bool prefix_flag = record.Flags & KX_EDEV_FLAG_PREFIX;
+    const std::uint32_t number = record.ExtNumber;
+    if (record.ExtDeviceCode == device.code) {
+        // ExtNumber * 65536 + DeviceNumber, written for a number past 16 bits only
+        return device.family == Family::FileRegister && !prefix_flag && number >= 1 && number <= 0xFFFF &&
+               record.DeviceNumber <= 0xFFFF;
+    }
+    if (device.family == Family::FileRegister && record.DeviceNumber > 0xFFFF) return false;
+    if (const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode))
+        return qualifier->admits(device.code) && !prefix_flag && number <= kMaxQualifierNumber;
+    if (record.ExtDeviceCode != KX_EXT_NONE || number != 0) return false;
+    return prefix_flag ? qualifier_admitting(device.code) != nullptr : !device.needs_qualifier();
+}
 
+// Writes what the fields of a record that names_a_designation say.
+void write_fields(const EDevCode& record, const Device& device, DesignationText& text) {
     std::uint64_t number = record.DeviceNumber;
     if (record.ExtDeviceCode == record.DeviceCode) {
         number += std::uint64_t{record.ExtNumber} << 16;
@@ -55,15 +67,13 @@ bool write_fields(const EDevCode& record, DesignationText& text) {
         text.append(qualifier->name);
         text.append_number(record.ExtNumber, qualifier->radix);
         text.append(u"\\");
-    } else if (record.ExtDeviceCode == KX_EXT_NONE && (record.Flags & KX_EDEV_FLAG_PREFIX)) {
-        const Qualifier* qualifier = qualifier_admitting(device->code);
-        if (!qualifier) return false;
-        text.append(qualifier->name);
+    } else if (record.Flags & KX_EDEV_FLAG_PREFIX) {
+        text.append(qualifier_admitting(device.code)->name);
         text.append(u"\\");
     }
 
-    text.append(device->name);
-    text.append_number(number, device->radix);
+    text.append(device.name);
+    text.append_number(number, device.radix);
     if (record.Flags & KX_CG_FLAG_INDEX) {
         text.append(u"Z");
         text.append_number(record.ExtraWord, 10);
@@ -72,19 +82,26 @@ bool write_fields(const EDevCode& record, DesignationText& text) {
         text.append(u".");
         text.append_number(record.ExtraByte, 16);
     }
-    return true;
 }
 
 }  // namespace
 
+bool names_a_designation(const EDevCode& record) {
+    const Device* device = device_by_code(record.DeviceCode);
+    if (!device || record.ExtraFlags != 0) return false;
+    if (record.Flags & ~(KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX | KX_EDEV_FLAG_PREFIX)) return false;
+    // The suffixes: a bit of a word .0 to .F, an index Z0 to Z65535.
+    if (record.Flags & KX_CG_FLAG_BIT ? !device->takes_bit_suffix() || record.ExtraByte > 0xF
+                                      : record.ExtraByte != 0)
+        return false;
+    if (record.Flags & KX_CG_FLAG_INDEX ? !device->takes_index_suffix() : record.ExtraWord != 0) return false;
+    return qualifies(record, *device);
+}
+
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
     text.clear();
-    EDevCode parsed{};
-    if (!write_fields(record, text) || parse_canonical(text.view(), parsed) != 0 ||
-        std::memcmp(&parsed, &record, sizeof record) != 0) {
-        text.clear();
-        return KX_CG_BAD_RECORD;
-    }
+    if (!names_a_designation(record)) return KX_CG_BAD_RECORD;
+    write_fields(record, *device_by_code(record.DeviceCode), text);
     return 0;
 }
 

@@ -19,8 +19,8 @@ inline constexpr std::size_t kReverseTextUnits = 128;
 class DesignationText {
 public:
     std::u16string_view view() const { return {units_.data(), size_}; }
-    // Writes the text into a buffer of kReverseTextUnits units: the text, its
-    // NUL, and zeros to the end of the buffer.
+    // Writes the text and its NUL into a buffer of kReverseTextUnits units;
+    // the units after the NUL are left as they are.
     void copy_to(char16_t* buffer) const;
 
     void clear() { size_ = 0; }
@@ -36,8 +36,12 @@ private:
 // ExtDeviceCode of 0xD8 or 0xDA becomes 0, with ExtNumber 0.
 EDevCode without_prefix_marks(const EDevCode& record);
 
-// The canonical text of record. Succeeds (0) only for a record that parsing
-// the text gives back byte for byte; otherwise KX_CG_BAD_RECORD and an empty text.
+// Whether a designation parses to the record: then its canonical text parses
+// back to it byte for byte. The parser's rules, read from the record's side.
+bool names_a_designation(const EDevCode& record);
+
+// The canonical text of record. Succeeds (0) only for a record that
+// names_a_designation; otherwise KX_CG_BAD_RECORD and an empty text.
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text);
 
 }  // namespace kx::codegen

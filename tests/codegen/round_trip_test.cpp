@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "designation_parser.hpp"
@@ -194,6 +196,46 @@ TEST(CodegenRoundTrip, RandomTextsThatParseRoundTrip) {
     EXPECT_GT(accepted, 20000);
     EXPECT_GT(qualified, 2000);
     EXPECT_GT(suffixed, 5000);
+}
+
+// Random records (fixed seed), their fields drawn from values near the ones
+// designations give: a record is written only when its text parses back to
+// it, byte for byte.
+TEST(CodegenRoundTrip, RandomRecordsAreWrittenOnlyWhenTheirTextGivesThemBack) {
+    std::mt19937 random(20250114);
+    auto pick = [&](auto... values) {
+        const std::array<std::common_type_t<decltype(values)...>, sizeof...(values)> choices{values...};
+        return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+    };
+    auto any = [&](std::uint32_t below) { return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(random); };
+
+    int written = 0;
+    for (int n = 0; n < 200000; ++n) {
+        EDevCode r{};
+        const Device& device = kDevices[any(kDevices.size())];
+        r.DeviceCode = any(8) == 0 ? static_cast<std::uint8_t>(any(256)) : device.code;
+        const Qualifier& qualifier = kQualifiers[any(kQualifiers.size())];
+        r.ExtDeviceCode = pick(std::uint8_t{0}, std::uint8_t{0}, r.DeviceCode, qualifier.code,
+                               static_cast<std::uint8_t>(any(256)));
+        r.DeviceNumber = pick(0u, 1u, 100u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu, any(0x20000));
+        r.ExtNumber = pick(0u, 0u, 1u, 0xFFFu, 0x1000u, 0xFFFFu, 0x10000u, any(0x2000));
+        r.Flags = static_cast<std::uint16_t>(pick(0u, 0u, KX_CG_FLAG_BIT, KX_CG_FLAG_INDEX, KX_EDEV_FLAG_PREFIX,
+                                                  KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX, 0x0004u, any(0x10000)));
+        r.ExtraWord = static_cast<std::uint16_t>(pick(0u, 0u, 2u, 0xFFFFu));
+        r.ExtraByte = static_cast<std::uint8_t>(pick(0u, 0u, 5u, 15u, 16u));
+        r.ExtraFlags = static_cast<std::uint8_t>(any(16) == 0 ? 1 : 0);
+
+        DesignationText text;
+        if (write_designation(r, text) != 0) {
+            EXPECT_TRUE(text.view().empty());
+            continue;
+        }
+        ++written;
+        EDevCode parsed{};
+        ASSERT_EQ(parse_designation(text.view(), parsed), 0u) << narrow(text.view());
+        ASSERT_EQ(parsed, r) << narrow(text.view());
+    }
+    EXPECT_GT(written, 2000);  // the draw reaches the records designations give
 }
 
 }  // namespace
