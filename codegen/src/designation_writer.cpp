@@ -6,27 +6,24 @@
 
 namespace kx::codegen {
 
-void DesignationText::copy_to(char16_t* buffer) const {
-    std::copy(units_.begin(), units_.begin() + size_, buffer);
-    buffer[size_] = u'\0';
-}
-
+// (No bound to check: a record that names a designation has a text of at most
+// kLongestDesignation units.)
 void DesignationText::append(std::u16string_view text) {
-    for (char16_t c : text) {
-        if (size_ + 1 >= units_.size()) return; // keep the NUL; a cut text fails verification
-        units_[size_++] = c;
-    }
+    std::size_t at = size_;
+    for (const char16_t c : text) units_[at++] = c;
+    units_[size_ = at] = u'\0';
 }
 
+// The digits go straight to their places, counted first.
 void DesignationText::append_number(std::uint64_t value, unsigned radix) {
-    std::array<char16_t, 20> digits{};
-    std::size_t n = digits.size();
+    std::size_t end = size_ + 1;
+    for (std::uint64_t rest = value / radix; rest != 0; rest /= radix) ++end;
+    units_[size_ = end] = u'\0';
     do {
         const auto digit = static_cast<unsigned>(value % radix);
-        digits[--n] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + digit - 10);
+        units_[--end] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + digit - 10);
         value /= radix;
     } while (value != 0);
-    append({digits.data() + n, digits.size() - n});
 }
 
 EDevCode without_prefix_marks(const EDevCode& record) {
@@ -46,16 +43,17 @@ namespace {
 bool qualifies(const EDevCode& record, const Device& device) {
     const bool prefix_flag = record.Flags & KX_EDEV_FLAG_PREFIX;
     const std::uint32_t number = record.ExtNumber;
+    if (record.ExtDeviceCode == KX_EXT_NONE) {
+        if (number != 0 || (device.family == Family::FileRegister && record.DeviceNumber > 0xFFFF)) return false;
+        return prefix_flag ? qualifier_admitting(device.code) != nullptr : !device.needs_qualifier();
+    }
     if (record.ExtDeviceCode == device.code) {
         // ExtNumber * 65536 + DeviceNumber, written for a number past 16 bits only
         return device.family == Family::FileRegister && !prefix_flag && number >= 1 && number <= 0xFFFF &&
                record.DeviceNumber <= 0xFFFF;
     }
-    if (device.family == Family::FileRegister && record.DeviceNumber > 0xFFFF) return false;
-    if (const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode))
-        return qualifier->admits(device.code) && !prefix_flag && number <= kMaxQualifierNumber;
-    if (record.ExtDeviceCode != KX_EXT_NONE || number != 0) return false;
-    return prefix_flag ? qualifier_admitting(device.code) != nullptr : !device.needs_qualifier();
+    const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode);
+    return qualifier && qualifier->admits(device.code) && !prefix_flag && number <= kMaxQualifierNumber;
 }
 
 // Writes what the fields of a record that names_a_designation say.

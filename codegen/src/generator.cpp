@@ -60,12 +60,10 @@ std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) 
 
 std::uint32_t Generator::edevcode_to_text(const EDevCode* record, char16_t* text) const noexcept {
     if (!text) return KX_CG_NULL_ARGUMENT;
-    DesignationText written;
-    std::uint32_t result = KX_CG_NULL_ARGUMENT;
-    if (record)
-        result = open_ ? write_designation(without_prefix_marks(*record), written) : KX_CG_NOT_OPEN;
-    written.copy_to(text);
-    return result;
+    DesignationText written(text);
+    if (!record) return KX_CG_NULL_ARGUMENT;
+    if (!open_) return KX_CG_NOT_OPEN;
+    return write_designation(without_prefix_marks(*record), written);
 }
 
 std::uint32_t Generator::monitor_sequence(EDevCode* list, std::uint32_t count) const noexcept {
