@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "generator/generator_buffers.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
@@ -43,7 +44,8 @@ void record_to_words(const EDevCode& record, const RecordWords& words) noexcept 
 
 std::uint32_t KXCommunicationCPUVA::EDeviceTextConvert(const EDevCode* record,
                                                        kx_wstr* text) noexcept {
-    std::array<char16_t, KX_GEN_REVERSE_TEXT_UNITS> buffer{};
+    kx::generator::ReverseText buffer;
+    kx::generator::zero_fill(buffer);
     if (record == nullptr || text == nullptr) return KXCPU_BAD_DEVICE;
 
     // The generator never sees the prefix marks: such a record goes back as
