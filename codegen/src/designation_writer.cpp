@@ -61,7 +61,8 @@ void write_fields(const EDevCode& record, const Device& device, DesignationText&
     std::uint64_t number = record.DeviceNumber;
     if (record.ExtDeviceCode == record.DeviceCode) {
         number += std::uint64_t{record.ExtNumber} << 16;
-    } else if (const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode)) {
+    } else if (record.ExtDeviceCode != KX_EXT_NONE) {
+        const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode);
         text.append(qualifier->name);
         text.append_number(record.ExtNumber, qualifier->radix);
         text.append(u"\\");
