@@ -44,10 +44,9 @@ std::uint32_t Generator::program_code(const std::uintptr_t* request, std::uint32
 
 std::uint32_t Generator::text_to_edevcode(const char16_t* text, EDevCode* record) const noexcept {
     if (!record) return KX_CG_NULL_ARGUMENT;
+    if (text && open_) return parse_buffer(text, *record);  // which fills the record whole
     *record = {};
-    if (!text) return KX_CG_NULL_ARGUMENT;
-    if (!open_) return KX_CG_NOT_OPEN;
-    return parse_buffer(text, *record);
+    return text ? KX_CG_NOT_OPEN : KX_CG_NULL_ARGUMENT;
 }
 
 std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) const noexcept {
