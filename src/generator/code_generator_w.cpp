@@ -91,7 +91,7 @@ std::uint32_t KXCodeGeneratorW::unbound_answer() const noexcept {
 }
 
 std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* items,
-                                     std::uint32_t count) {
+                                     std::uint32_t count) noexcept {
     const GeneratorLibrary& chosen = library_for(cpu_type);
     if (!keeps_entry_points(chosen, cpu_type)) entry_points_.fill(nullptr);
     selected_library_ = &chosen;

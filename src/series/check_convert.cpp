@@ -123,14 +123,13 @@ std::uint32_t check_convert(KXCommunicationCPUVA& cpu, DeviceCheckConvertRequest
     // Kind check and radix: only the device code goes to the generator.
     EDevCode query{};
     query.DeviceCode = device_code;
-    std::int16_t kind = 0;  // not looked at
-    std::int16_t detail_value = 0;
-    if (const std::uint32_t answer =
-            cpu.GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail_value);
+    kx::generator::Output<std::int16_t> kind;  // not looked at
+    kx::generator::Output<std::int16_t> detail_value;
+    if (const std::uint32_t answer = cpu.GeneratorBridge->CheckEDeviceKindDetail(&query, kind, detail_value);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
-    const std::uint32_t radix = radix_of_detail(detail_value);
+    const std::uint32_t radix = radix_of_detail(detail_value.value);
     if (radix == 0) return KXCPU_BAD_DEVICE;
     request.Radix = radix;
 

@@ -34,10 +34,10 @@ inline constexpr std::u16string_view kNetworkQualifier = u"J";
 inline constexpr std::u16string_view kModuleQualifier = u"U";
 
 inline std::uint32_t query_kind(KXCodeGeneratorW& generator, KindQuery query, const EDevCode& record,
-                                std::int16_t* kind) noexcept {
+                                generator::Output<std::int16_t>& kind) noexcept {
     if (query == KindQuery::Kind) return generator.CheckEDeviceKind(&record, kind);
-    std::int16_t detail = 0;  // the conversions have no use for it
-    return generator.CheckEDeviceKindDetail(&record, kind, &detail);
+    generator::Output<std::int16_t> detail;  // the conversions have no use for it
+    return generator.CheckEDeviceKindDetail(&record, kind, detail);
 }
 
 // ExtNumber * 65536 + DeviceNumber, wrapping in 32 bits.
@@ -52,10 +52,10 @@ inline std::uint32_t check_range(KXCodeGeneratorW& generator, const EDevCode& re
         return joined_number(record) < static_cast<std::uint32_t>(point_limit) ? KXCPU_OK
                                                                                : KXCPU_BAD_NUMBER;
     }
-    std::uint16_t outside = 0;
-    const std::uint32_t answer = generator.CheckEDeviceRange(&record, &outside);
+    generator::Output<std::uint16_t> outside;
+    const std::uint32_t answer = generator.CheckEDeviceRange(&record, outside);
     if (answer != KXCPU_OK) return generator_failure(answer, KXCPU_BAD_NUMBER);
-    return outside == 1 ? KXCPU_BAD_NUMBER : KXCPU_OK;
+    return outside.value == 1 ? KXCPU_BAD_NUMBER : KXCPU_OK;
 }
 
 // The address word; the text tests see the caller's text with its prefix.
@@ -79,18 +79,20 @@ inline std::uint32_t check_point_count(KXCodeGeneratorW& generator,
                                        std::uint32_t access_size, bool file_register,
                                        std::int32_t point_limit, std::uint32_t address_word,
                                        std::int32_t* count) noexcept {
-    std::int64_t bound = 0;
-    std::int64_t extension = 0;
+    generator::Output<std::int64_t> bound;
+    generator::Output<std::int64_t> extension;
     if (file_register) {
-        bound = point_limit;
+        bound.value = point_limit;
     } else {
-        const std::uint32_t answer = generator.ReadEDeviceRange(&record, &bound, &extension);
+        const std::uint32_t answer = generator.ReadEDeviceRange(&record, bound, extension);
         if (answer == KXCPU_NO_RANGE) return KXCPU_OK;
-        // A missing entry point gave no answer; any other counts as a range.
+        // A missing entry point, or one that threw, gave no answer; any
+        // other counts as a range.
         if (answer == KXCPU_NO_ENTRY_POINT) return answer;
+        if (answer == generator::kGeneratorThrew) return KXCPU_BAD_NUMBER;
     }
     const auto rule = point_count_rule_of(policy, access_size, record.DeviceCode);
-    const auto cut = cut_point_count(rule, *count, address_word, bound, extension);
+    const auto cut = cut_point_count(rule, *count, address_word, bound.value, extension.value);
     if (!cut) return KXCPU_OK;
     *count = *cut;
     return KXCPU_POINTS_CUT;
@@ -163,21 +165,22 @@ std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text
     const std::u16string_view designation = prepared.designation;
 
     KXCodeGeneratorW& generator = *cpu.GeneratorBridge;
-    EDevCode work{};
+    generator::Output<EDevCode> decoded;
     if (const std::uint32_t answer =
-            generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, &work);
+            generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, decoded);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
+    EDevCode& work = decoded.value;
     if (policy.screens && !passes_screening(work)) return KXCPU_BAD_DEVICE;
 
     // Kind and access size.
-    std::int16_t kind = 0;
-    if (const std::uint32_t answer = query_kind(generator, policy.kind_query, work, &kind);
+    generator::Output<std::int16_t> kind;
+    if (const std::uint32_t answer = query_kind(generator, policy.kind_query, work, kind);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
-    const std::uint32_t size = access_size_of(policy.kind_query, kind, work.DeviceCode);
+    const std::uint32_t size = access_size_of(policy.kind_query, kind.value, work.DeviceCode);
     if (size == 0) return KXCPU_BAD_DEVICE;
     if (size == 1 && policy.bit_on_word_boundary && work.DeviceNumber % 16 != 0) {
         return KXCPU_BAD_NUMBER;
