@@ -38,6 +38,13 @@ inline constexpr std::uint32_t kGeneratorThrew = 0x04000006u;
 //   (KXCPU_NO_ENTRY_POINT) and calls nothing; the name is looked up again on
 //   the next call, since only found addresses are cached. A failing Open of
 //   that kind leaves the last opened CPU type as it was.
+// - A call whose entry point throws a C++ exception answers
+//   kGeneratorThrew; an ObjectNew that throws leaves its library absent, an
+//   ObjectDelete that throws does not stop the teardown. (Not in the 32-bit
+//   Windows DLL, where the exception cannot unwind into the plug-in: see
+//   docs/exports.md.)
+// - Each output has room behind it, and only the contract's part of it is
+//   read (generator_buffers.hpp).
 //
 // "The library selected before" is which of the three was chosen, not its
 // module: the loader gives one module per file, so keys that name the same
