@@ -26,15 +26,6 @@ void DesignationText::append_number(std::uint64_t value, unsigned radix) {
     } while (value != 0);
 }
 
-EDevCode without_prefix_marks(const EDevCode& record) {
-    EDevCode plain = record;
-    if (plain.ExtDeviceCode == KX_EXT_PREFIXED || plain.ExtDeviceCode == KX_EXT_PREFIXED_D3) {
-        plain.ExtDeviceCode = KX_EXT_NONE;
-        plain.ExtNumber = 0;
-    }
-    return plain;
-}
-
 namespace {
 
 // What may stand in ExtDeviceCode and ExtNumber before a device: a split file
@@ -83,24 +74,28 @@ void write_fields(const EDevCode& record, const Device& device, DesignationText&
     }
 }
 
-}  // namespace
-
-bool names_a_designation(const EDevCode& record) {
+// The device of a record that names a designation; null for any other record.
+const Device* designated_device(const EDevCode& record) {
     const Device* device = device_by_code(record.DeviceCode);
-    if (!device || record.ExtraFlags != 0) return false;
-    if (record.Flags & ~(KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX | KX_EDEV_FLAG_PREFIX)) return false;
+    if (!device || record.ExtraFlags != 0) return nullptr;
+    if (record.Flags & ~(KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX | KX_EDEV_FLAG_PREFIX)) return nullptr;
     // The suffixes: a bit of a word .0 to .F, an index Z0 to Z65535.
     if (record.Flags & KX_CG_FLAG_BIT ? !device->takes_bit_suffix() || record.ExtraByte > 0xF
                                       : record.ExtraByte != 0)
-        return false;
-    if (record.Flags & KX_CG_FLAG_INDEX ? !device->takes_index_suffix() : record.ExtraWord != 0) return false;
-    return qualifies(record, *device);
+        return nullptr;
+    if (record.Flags & KX_CG_FLAG_INDEX ? !device->takes_index_suffix() : record.ExtraWord != 0) return nullptr;
+    return qualifies(record, *device) ? device : nullptr;
 }
+
+}  // namespace
+
+bool names_a_designation(const EDevCode& record) { return designated_device(record) != nullptr; }
 
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
     text.clear();
-    if (!names_a_designation(record)) return KX_CG_BAD_RECORD;
-    write_fields(record, *device_by_code(record.DeviceCode), text);
+    const Device* device = designated_device(record);
+    if (!device) return KX_CG_BAD_RECORD;
+    write_fields(record, *device, text);
     return 0;
 }
 

@@ -39,7 +39,14 @@ private:
 
 // The record with the plug-in's marks of an applied number prefix removed: an
 // ExtDeviceCode of 0xD8 or 0xDA becomes 0, with ExtNumber 0.
-EDevCode without_prefix_marks(const EDevCode& record);
+inline EDevCode without_prefix_marks(const EDevCode& record) {
+    EDevCode plain = record;
+    if (plain.ExtDeviceCode == KX_EXT_PREFIXED || plain.ExtDeviceCode == KX_EXT_PREFIXED_D3) {
+        plain.ExtDeviceCode = KX_EXT_NONE;
+        plain.ExtNumber = 0;
+    }
+    return plain;
+}
 
 // Whether a designation parses to the record: then its canonical text parses
 // back to it byte for byte. The parser's rules, read from the record's side.
