@@ -18,16 +18,29 @@ namespace {
 
 constexpr std::string_view kMeasureArgument = "--measure";
 
-// Instructions per operation that a change may not exceed: a little above
-// what the Release build costs now (the README's performance section has
-// the figures), so that a regression fails and an improvement can lower them.
+// Instructions per operation that a change may not exceed: the target set
+// for each, or, where the target is out of reach, a little above what the
+// Release build costs now (the README's performance section has the
+// figures), with the reason.
 constexpr struct {
-    double convert_d100 = 685;
+    double convert_d100 = 600;
     double convert_mean = 700;
-    double plugin_part_d100 = 290;
-    double check_over_convert = 440; // a malloc and a free of ResultText are about 170 of it
-    double text_d100 = 825;          // as is the host string's
-    double fast_reject = 320;
+    double plugin_part_d100 = 250;
+    // Target +250, out of reach: the one allocation the operation must make
+    // (ResultText) and the release of the string it replaces cost about 155
+    // in glibc's malloc and free and the C++ runtime's operator new and
+    // delete, which serve task memory; the string's own header, copy and
+    // release about 60; the kind check asked of the generator about 45.
+    double check_over_convert = 320;
+    // Target 500, out of reach: the host string costs the same 155 and 65
+    // here, the zero-filled 128-unit buffer and the search for the
+    // generator's NUL about 30, the generator's writing of the text 200.
+    double text_d100 = 530;
+    // Target 150, out of reach: a reject is a conversion that the generator
+    // ends. Before its answer (about 100 with the call) come the dispatch,
+    // the host string read, and the 100-unit buffer zero-filled with the
+    // text copied in: the plug-in's part, about 165.
+    double fast_reject = 280;
 } kBudgets;
 
 std::string convert_label(std::size_t row) { return "convert." + std::to_string(row); }

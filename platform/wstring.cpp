@@ -24,6 +24,10 @@ const StringHeader* header_of(kx_wstr s) noexcept {
     return reinterpret_cast<const StringHeader*>(s) - 1;
 }
 
+// Strings up to this length are copied unit by unit: for them a memcpy call
+// costs more than the copy. (Most host strings are designations.)
+constexpr std::size_t kShortString = 4;
+
 // A new string holding a copy of the units; null when memory runs out.
 kx_wstr make_string(const char16_t* units, std::size_t count) noexcept {
     constexpr std::size_t max_count =
@@ -34,9 +38,26 @@ kx_wstr make_string(const char16_t* units, std::size_t count) noexcept {
     if (block == nullptr) return nullptr;
     auto* header = ::new (block) StringHeader{{1}, count};
     auto* text = reinterpret_cast<char16_t*>(header + 1);
-    std::memcpy(text, units, count * sizeof(char16_t));
+    if (count <= kShortString) {
+        for (std::size_t i = 0; i < count; ++i) text[i] = units[i];
+    } else {
+        std::memcpy(text, units, count * sizeof(char16_t));
+    }
     text[count] = u'\0';
     return text;
+}
+
+// Gives up one reference to a string (not NULL); the last one frees it. The
+// holder of the only reference frees it without the atomic decrement: no
+// other thread holds one it could copy.
+void release_string(kx_wstr s) noexcept {
+    const StringHeader* header = header_of(s);
+    if (header->references.load(std::memory_order_acquire) != 1 &&
+        header->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
+    header->~StringHeader();
+    kx_task_free(const_cast<StringHeader*>(header));
 }
 
 }  // namespace
@@ -44,6 +65,7 @@ kx_wstr make_string(const char16_t* units, std::size_t count) noexcept {
 
 using kx::platform::header_of;
 using kx::platform::make_string;
+using kx::platform::release_string;
 
 extern "C" {
 
@@ -65,12 +87,7 @@ kx_wstr kx_wstr_copy(kx_wstr s) {
 }
 
 void kx_wstr_release(kx_wstr s) {
-    if (s == nullptr) return;
-    const kx::platform::StringHeader* header = header_of(s);
-    if (header->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        header->~StringHeader();
-        kx_task_free(const_cast<kx::platform::StringHeader*>(header));
-    }
+    if (s != nullptr) release_string(s);
 }
 
 size_t kx_wstr_length(kx_wstr s) {
@@ -89,7 +106,7 @@ int kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count) {
         if (replacement == nullptr) return -1;
     }
     // Release only after the copy: units may point into the old string.
-    kx_wstr_release(*s);
+    if (*s != nullptr) release_string(*s);
     *s = replacement;
     return 0;
 }

@@ -180,10 +180,4 @@ std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
     return text_in_buffer(buffer, whole) != 0 ? KX_CG_TEXT_UNTERMINATED : KX_CG_BAD_CHARACTER;
 }
 
-std::uint32_t parse_canonical(std::u16string_view text, EDevCode& record) {
-    record = {};
-    if (text.size() >= kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
-    return parse_checked(text, text.find(u'\\'), record);
-}
-
 }  // namespace kx::codegen

@@ -26,11 +26,6 @@ std::uint32_t parse_designation(std::u16string_view text, EDevCode& record);
 // text_in_buffer, then parse_designation, in one pass over a well-formed text.
 std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record);
 
-// parse_designation of a text made only of upper-case designation characters
-// (what the designation writer produces): the grammar alone, without the
-// check of each character.
-std::uint32_t parse_canonical(std::u16string_view text, EDevCode& record);
-
 }  // namespace kx::codegen
 
 #endif  // KX_CODEGEN_DESIGNATION_PARSER_HPP

@@ -1,69 +1,69 @@
 #include "designation_writer.hpp"
 
 #include <algorithm>
-#include <cstring>
 
-#include "designation_parser.hpp"
 #include "device_catalog.hpp"
 
 namespace kx::codegen {
 
-void DesignationText::copy_to(char16_t* buffer) const {
-    std::copy(units_.begin(), units_.begin() + size_, buffer);
-    std::fill(buffer + size_, buffer + kReverseTextUnits, u'\0');
-}
-
+// (No bound to check: a record that names a designation has a text of at most
+// kLongestDesignation units.)
 void DesignationText::append(std::u16string_view text) {
-    for (char16_t c : text) {
-        if (size_ + 1 >= units_.size()) return; // keep the NUL; a cut text fails verification
-        units_[size_++] = c;
-    }
+    std::size_t at = size_;
+    for (const char16_t c : text) units_[at++] = c;
+    units_[size_ = at] = u'\0';
 }
 
+// The digits go straight to their places, counted first.
 void DesignationText::append_number(std::uint64_t value, unsigned radix) {
-    std::array<char16_t, 20> digits{};
-    std::size_t n = digits.size();
+    std::size_t end = size_ + 1;
+    for (std::uint64_t rest = value / radix; rest != 0; rest /= radix) ++end;
+    units_[size_ = end] = u'\0';
     do {
         const auto digit = static_cast<unsigned>(value % radix);
-        digits[--n] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + digit - 10);
+        units_[--end] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + digit - 10);
         value /= radix;
     } while (value != 0);
-    append({digits.data() + n, digits.size() - n});
-}
-
-EDevCode without_prefix_marks(const EDevCode& record) {
-    EDevCode plain = record;
-    if (plain.ExtDeviceCode == KX_EXT_PREFIXED || plain.ExtDeviceCode == KX_EXT_PREFIXED_D3) {
-        plain.ExtDeviceCode = KX_EXT_NONE;
-        plain.ExtNumber = 0;
-    }
-    return plain;
 }
 
 namespace {
 
-// Writes what the record's fields say; whether that text stands for exactly
-// this record is for the caller to verify.
-bool write_fields(const EDevCode& record, DesignationText& text) {
-    const Device* device = device_by_code(record.DeviceCode);
-    if (!device) return false;
+// What may stand in ExtDeviceCode and ExtNumber before a device: a split file
+// register, a qualifier with its number, a qualifier left out (the prefix
+// flag), or nothing.
+bool qualifies(const EDevCode& record, const Device& device) {
+    const bool prefix_flag = record.Flags & KX_EDEV_FLAG_PREFIX;
+    const std::uint32_t number = record.ExtNumber;
+    if (record.ExtDeviceCode == KX_EXT_NONE) {
+        if (number != 0 || (device.family == Family::FileRegister && record.DeviceNumber > 0xFFFF)) return false;
+        return prefix_flag ? qualifier_admitting(device.code) != nullptr : !device.needs_qualifier();
+    }
+    if (record.ExtDeviceCode == device.code) {
+        // ExtNumber * 65536 + DeviceNumber, written for a number past 16 bits only
+        return device.family == Family::FileRegister && !prefix_flag && number >= 1 && number <= 0xFFFF &&
+               record.DeviceNumber <= 0xFFFF;
+    }
+    const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode);
+    return qualifier && qualifier->admits(device.code) && !prefix_flag && number <= kMaxQualifierNumber;
+}
 
+// Writes what the fields of a record that names_a_designation say.
+void write_fields(const EDevCode& record, const Device& device, DesignationText& text) {
     std::uint64_t number = record.DeviceNumber;
     if (record.ExtDeviceCode == record.DeviceCode) {
         number += std::uint64_t{record.ExtNumber} << 16;
-    } else if (const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode)) {
+    } else if (record.ExtDeviceCode != KX_EXT_NONE) {
+        const Qualifier* qualifier = qualifier_by_code(record.ExtDeviceCode);
         text.append(qualifier->name);
         text.append_number(record.ExtNumber, qualifier->radix);
         text.append(u"\\");
-    } else if (record.ExtDeviceCode == KX_EXT_NONE && (record.Flags & KX_EDEV_FLAG_PREFIX)) {
-        const Qualifier* qualifier = qualifier_admitting(device->code);
-        if (!qualifier) return false;
-        text.append(qualifier->name);
+    } else if (record.Flags & KX_EDEV_FLAG_PREFIX) {
+        text.append(qualifier_admitting(device.code)->name);
         text.append(u"\\");
     }
 
-    text.append(device->name);
-    text.append_number(number, device->radix);
+    text.append(device.name);
+    text.append_number(number, device.radix);
     if (record.Flags & KX_CG_FLAG_INDEX) {
         text.append(u"Z");
         text.append_number(record.ExtraWord, 10);
@@ -72,19 +72,30 @@ bool write_fields(const EDevCode& record, DesignationText& text) {
         text.append(u".");
         text.append_number(record.ExtraByte, 16);
     }
-    return true;
+}
+
+// The device of a record that names a designation; null for any other record.
+const Device* designated_device(const EDevCode& record) {
+    const Device* device = device_by_code(record.DeviceCode);
+    if (!device || record.ExtraFlags != 0) return nullptr;
+    if (record.Flags & ~(KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX | KX_EDEV_FLAG_PREFIX)) return nullptr;
+    // The suffixes: a bit of a word .0 to .F, an index Z0 to Z65535.
+    if (record.Flags & KX_CG_FLAG_BIT ? !device->takes_bit_suffix() || record.ExtraByte > 0xF
+                                      : record.ExtraByte != 0)
+        return nullptr;
+    if (record.Flags & KX_CG_FLAG_INDEX ? !device->takes_index_suffix() : record.ExtraWord != 0) return nullptr;
+    return qualifies(record, *device) ? device : nullptr;
 }
 
 }  // namespace
 
+bool names_a_designation(const EDevCode& record) { return designated_device(record) != nullptr; }
+
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
     text.clear();
-    EDevCode parsed{};
-    if (!write_fields(record, text) || parse_canonical(text.view(), parsed) != 0 ||
-        std::memcmp(&parsed, &record, sizeof record) != 0) {
-        text.clear();
-        return KX_CG_BAD_RECORD;
-    }
+    const Device* device = designated_device(record);
+    if (!device) return KX_CG_BAD_RECORD;
+    write_fields(record, *device, text);
     return 0;
 }
 

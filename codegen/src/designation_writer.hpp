@@ -2,7 +2,6 @@
 #ifndef KX_CODEGEN_DESIGNATION_WRITER_HPP
 #define KX_CODEGEN_DESIGNATION_WRITER_HPP
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,30 +13,47 @@ namespace kx::codegen {
 // Units of the buffer ChangeEdevToTextcode fills, NUL included.
 inline constexpr std::size_t kReverseTextUnits = 128;
 
-// A canonical text: upper case, numbers in the device's radix without leading
-// zeros, the index suffix before the bit suffix. Always NUL-terminated.
+// The longest canonical text, "BL4095\\LLV:4294967295Z65535.F" and the like:
+// a qualifier with its number and the backslash, a name, a number and both
+// suffixes. It fits the buffer with its NUL, so appending never checks.
+inline constexpr std::size_t kLongestDesignation = 7 + 4 + 10 + 6 + 2;
+static_assert(kLongestDesignation < kReverseTextUnits);
+
+// A canonical text (upper case, numbers in the device's radix without leading
+// zeros, the index suffix before the bit suffix), written straight into a
+// buffer of kReverseTextUnits units and NUL-terminated there; the units after
+// the NUL are not written.
 class DesignationText {
 public:
-    std::u16string_view view() const { return {units_.data(), size_}; }
-    // Writes the text into a buffer of kReverseTextUnits units: the text, its
-    // NUL, and zeros to the end of the buffer.
-    void copy_to(char16_t* buffer) const;
+    explicit DesignationText(char16_t* buffer) : units_(buffer) { units_[0] = u'\0'; }
+    std::u16string_view view() const { return {units_, size_}; }
 
-    void clear() { size_ = 0; }
+    void clear() { units_[size_ = 0] = u'\0'; }
     void append(std::u16string_view text);
     void append_number(std::uint64_t value, unsigned radix);
 
 private:
-    std::array<char16_t, kReverseTextUnits> units_; // the first size_ hold the text
+    char16_t* units_;  // the first size_ hold the text, then its NUL
     std::size_t size_ = 0;
 };
 
 // The record with the plug-in's marks of an applied number prefix removed: an
 // ExtDeviceCode of 0xD8 or 0xDA becomes 0, with ExtNumber 0.
-EDevCode without_prefix_marks(const EDevCode& record);
+inline EDevCode without_prefix_marks(const EDevCode& record) {
+    EDevCode plain = record;
+    if (plain.ExtDeviceCode == KX_EXT_PREFIXED || plain.ExtDeviceCode == KX_EXT_PREFIXED_D3) {
+        plain.ExtDeviceCode = KX_EXT_NONE;
+        plain.ExtNumber = 0;
+    }
+    return plain;
+}
 
-// The canonical text of record. Succeeds (0) only for a record that parsing
-// the text gives back byte for byte; otherwise KX_CG_BAD_RECORD and an empty text.
+// Whether a designation parses to the record: then its canonical text parses
+// back to it byte for byte. The parser's rules, read from the record's side.
+bool names_a_designation(const EDevCode& record);
+
+// The canonical text of record. Succeeds (0) only for a record that
+// names_a_designation; otherwise KX_CG_BAD_RECORD and an empty text.
 std::uint32_t write_designation(const EDevCode& record, DesignationText& text);
 
 }  // namespace kx::codegen

@@ -15,6 +15,8 @@
 #ifndef KX_CODEGEN_DEVICE_KINDS_HPP
 #define KX_CODEGEN_DEVICE_KINDS_HPP
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "device_catalog.hpp"
@@ -52,16 +54,26 @@ constexpr DetailKind family_kind(const Device& device, std::uint32_t number) {
     if (device.radix == 16) detail = 6;
     return {kind, detail};
 }
+
+// family_kind of each device of kDevices, by its index; a constant's kind
+// depends on its number and is not taken from here.
+inline constexpr auto kDeviceKinds = [] {
+    std::array<DetailKind, kDevices.size()> kinds{};
+    for (std::size_t i = 0; i < kDevices.size(); ++i) kinds[i] = family_kind(kDevices[i], 0);
+    return kinds;
+}();
 }  // namespace detail
 
 // CheckEDeviceKindDetail: 0, or KX_CG_BAD_RECORD.
 constexpr std::uint32_t detail_kind_of(const EDevCode& record, DetailKind& answer) {
     answer = {};
-    const Device* device = device_by_code(record.DeviceCode);
-    if (!device) return KX_CG_BAD_RECORD;
+    const std::uint8_t index = detail::kDeviceIndexByCode[record.DeviceCode];
+    if (index == kNoIndex) return KX_CG_BAD_RECORD;
+    const Device& device = kDevices[index];
     const bool bit_of_word = record.Flags & KX_CG_FLAG_BIT;
-    if (bit_of_word && !device->takes_bit_suffix()) return KX_CG_BAD_RECORD;
-    answer = detail::family_kind(*device, record.DeviceNumber);
+    if (bit_of_word && !device.takes_bit_suffix()) return KX_CG_BAD_RECORD;
+    answer = device.family == Family::Constant ? detail::family_kind(device, record.DeviceNumber)
+                                               : detail::kDeviceKinds[index];
     if (bit_of_word) answer.kind = detail::kBitOfWordKind;
     return 0;
 }

@@ -12,7 +12,7 @@
 namespace kx::codegen {
 
 std::uint32_t Generator::open(std::uint32_t cpu_type, const void* const* items,
-                              std::uint32_t count) {
+                              std::uint32_t count) noexcept {
     if (!items && count != 0) return KX_CG_NULL_ARGUMENT;
     points_.load(items, count);
     cpu_type_ = cpu_type;
@@ -20,18 +20,18 @@ std::uint32_t Generator::open(std::uint32_t cpu_type, const void* const* items,
     return 0;
 }
 
-std::uint32_t Generator::close() {
+std::uint32_t Generator::close() noexcept {
     open_ = false;
     return 0;
 }
 
-std::uint32_t Generator::set_parameter_block(const void* const* items, std::uint32_t count) {
+std::uint32_t Generator::set_parameter_block(const void* const* items, std::uint32_t count) noexcept {
     if (!items && count != 0) return KX_CG_NULL_ARGUMENT;
     points_.load(items, count);
     return 0;
 }
 
-std::uint32_t Generator::program_code(const std::uintptr_t* request, std::uint32_t& code) const {
+std::uint32_t Generator::program_code(const std::uintptr_t* request, std::uint32_t& code) const noexcept {
     code = 0;
     if (!request) return KX_CG_NULL_ARGUMENT;
     if (!open_) return KX_CG_NOT_OPEN;
@@ -42,15 +42,14 @@ std::uint32_t Generator::program_code(const std::uintptr_t* request, std::uint32
     return 0;
 }
 
-std::uint32_t Generator::text_to_edevcode(const char16_t* text, EDevCode* record) const {
+std::uint32_t Generator::text_to_edevcode(const char16_t* text, EDevCode* record) const noexcept {
     if (!record) return KX_CG_NULL_ARGUMENT;
+    if (text && open_) return parse_buffer(text, *record);  // which fills the record whole
     *record = {};
-    if (!text) return KX_CG_NULL_ARGUMENT;
-    if (!open_) return KX_CG_NOT_OPEN;
-    return parse_buffer(text, *record);
+    return text ? KX_CG_NOT_OPEN : KX_CG_NULL_ARGUMENT;
 }
 
-std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) const {
+std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) const noexcept {
     if (!record) return KX_CG_NULL_ARGUMENT;
     EDevCode parsed{};
     const std::uint32_t result = text_to_edevcode(text, &parsed);
@@ -58,22 +57,20 @@ std::uint32_t Generator::text_to_devcode(const char16_t* text, DevCode* record) 
     return result;
 }
 
-std::uint32_t Generator::edevcode_to_text(const EDevCode* record, char16_t* text) const {
+std::uint32_t Generator::edevcode_to_text(const EDevCode* record, char16_t* text) const noexcept {
     if (!text) return KX_CG_NULL_ARGUMENT;
-    DesignationText written;
-    std::uint32_t result = KX_CG_NULL_ARGUMENT;
-    if (record)
-        result = open_ ? write_designation(without_prefix_marks(*record), written) : KX_CG_NOT_OPEN;
-    written.copy_to(text);
-    return result;
+    DesignationText written(text);
+    if (!record) return KX_CG_NULL_ARGUMENT;
+    if (!open_) return KX_CG_NOT_OPEN;
+    return write_designation(without_prefix_marks(*record), written);
 }
 
-std::uint32_t Generator::monitor_sequence(EDevCode* list, std::uint32_t count) const {
+std::uint32_t Generator::monitor_sequence(EDevCode* list, std::uint32_t count) const noexcept {
     if (!open_) return KX_CG_NOT_OPEN;
     return rewrite_for_monitor(list, count);
 }
 
-std::uint32_t Generator::device_kind(const DevCode* record, std::uint32_t* flag) const {
+std::uint32_t Generator::device_kind(const DevCode* record, std::uint32_t* flag) const noexcept {
     if (!flag) return KX_CG_NULL_ARGUMENT;
     *flag = 0;
     if (!record) return KX_CG_NULL_ARGUMENT;
@@ -84,7 +81,7 @@ std::uint32_t Generator::device_kind(const DevCode* record, std::uint32_t* flag)
     return result;
 }
 
-std::uint32_t Generator::edevice_kind(const EDevCode* record, std::int16_t* kind) const {
+std::uint32_t Generator::edevice_kind(const EDevCode* record, std::int16_t* kind) const noexcept {
     if (!kind) return KX_CG_NULL_ARGUMENT;
     *kind = 0;
     if (!record) return KX_CG_NULL_ARGUMENT;
@@ -93,7 +90,7 @@ std::uint32_t Generator::edevice_kind(const EDevCode* record, std::int16_t* kind
 }
 
 std::uint32_t Generator::edevice_kind_detail(const EDevCode* record, std::int16_t* kind,
-                                             std::int16_t* detail) const {
+                                             std::int16_t* detail) const noexcept {
     if (!kind || !detail) return KX_CG_NULL_ARGUMENT;
     *kind = 0;
     *detail = 0;
@@ -106,7 +103,7 @@ std::uint32_t Generator::edevice_kind_detail(const EDevCode* record, std::int16_
     return result;
 }
 
-std::uint32_t Generator::edevice_range(const EDevCode* record, std::uint16_t* flag) const {
+std::uint32_t Generator::edevice_range(const EDevCode* record, std::uint16_t* flag) const noexcept {
     if (!flag) return KX_CG_NULL_ARGUMENT;
     *flag = 1;
     if (!record) return KX_CG_NULL_ARGUMENT;
@@ -118,7 +115,7 @@ std::uint32_t Generator::edevice_range(const EDevCode* record, std::uint16_t* fl
 }
 
 std::uint32_t Generator::read_edevice_range(const EDevCode* record, std::int64_t* bound,
-                                            std::int64_t* extension) const {
+                                            std::int64_t* extension) const noexcept {
     if (!bound || !extension) return KX_CG_NULL_ARGUMENT;
     *bound = 0;
     *extension = 0;

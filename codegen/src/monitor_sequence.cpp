@@ -8,10 +8,8 @@ namespace kx::codegen {
 std::uint32_t rewrite_for_monitor(EDevCode* list, std::uint32_t count) {
     if (count == 0) return 0;
     if (!list) return KX_CG_NULL_ARGUMENT;
-    for (std::uint32_t n = 0; n < count; ++n) {
-        DesignationText unused;
-        if (write_designation(without_prefix_marks(list[n]), unused) != 0) return KX_CG_BAD_RECORD;
-    }
+    for (std::uint32_t n = 0; n < count; ++n)
+        if (!names_a_designation(without_prefix_marks(list[n]))) return KX_CG_BAD_RECORD;
     for (std::uint32_t n = 0; n < count; ++n) {
         EDevCode& record = list[n];
         if (device_by_code(record.DeviceCode)->family == Family::Bit) record.DeviceNumber &= ~0xFu;

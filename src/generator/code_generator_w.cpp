@@ -91,7 +91,7 @@ std::uint32_t KXCodeGeneratorW::unbound_answer() const noexcept {
 }
 
 std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* items,
-                                     std::uint32_t count) {
+                                     std::uint32_t count) noexcept {
     const GeneratorLibrary& chosen = library_for(cpu_type);
     if (!keeps_entry_points(chosen, cpu_type)) entry_points_.fill(nullptr);
     selected_library_ = &chosen;
@@ -100,58 +100,4 @@ std::uint32_t KXCodeGeneratorW::Open(std::uint32_t cpu_type, const void* const* 
     const std::uint32_t result = call<EntryPoint::Open>(cpu_type, items, count);
     if (result == 0) last_opened_cpu_type_ = cpu_type;
     return result;
-}
-
-std::uint32_t KXCodeGeneratorW::Close() { return call<EntryPoint::Close>(); }
-
-std::uint32_t KXCodeGeneratorW::SetParameterBlock(const void* const* items, std::uint32_t count) {
-    return call<EntryPoint::SetParameterBlock>(items, count);
-}
-
-std::uint32_t KXCodeGeneratorW::ChangePToMcode(std::uintptr_t* request, std::uint32_t* value) {
-    return call<EntryPoint::ChangePToMcode>(request, value);
-}
-
-std::uint32_t KXCodeGeneratorW::ChangeTextToDevcode(const char16_t* text, std::uint32_t option,
-                                                    DevCode* record) {
-    return call<EntryPoint::ChangeTextToDevcode>(text, option, record);
-}
-
-std::uint32_t KXCodeGeneratorW::ChangeTextToEdevcode(const char16_t* text, std::uint32_t option,
-                                                     EDevCode* record) {
-    return call<EntryPoint::ChangeTextToEdevcode>(text, option, record);
-}
-
-std::uint32_t KXCodeGeneratorW::ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option,
-                                                     char16_t* text) {
-    return call<EntryPoint::ChangeEdevToTextcode>(record, option, text);
-}
-
-std::uint32_t KXCodeGeneratorW::ChangeEDevListToMonitorSequence(std::uint32_t value, EDevCode* list,
-                                                                std::uint32_t count,
-                                                                std::uint32_t value2,
-                                                                std::uint32_t value3) {
-    return call<EntryPoint::ChangeEDevListToMonitorSequence>(value, list, count, value2, value3);
-}
-
-std::uint32_t KXCodeGeneratorW::CheckDeviceKind(const DevCode* record, std::uint32_t* flag) {
-    return call<EntryPoint::CheckDeviceKind>(record, flag);
-}
-
-std::uint32_t KXCodeGeneratorW::CheckEDeviceKind(const EDevCode* record, std::int16_t* kind) {
-    return call<EntryPoint::CheckEDeviceKind>(record, kind);
-}
-
-std::uint32_t KXCodeGeneratorW::CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind,
-                                                       std::int16_t* detail) {
-    return call<EntryPoint::CheckEDeviceKindDetail>(record, kind, detail);
-}
-
-std::uint32_t KXCodeGeneratorW::CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag) {
-    return call<EntryPoint::CheckEDeviceRange>(record, flag);
-}
-
-std::uint32_t KXCodeGeneratorW::ReadEDeviceRange(const EDevCode* record, std::int64_t* bound,
-                                                 std::int64_t* extension) {
-    return call<EntryPoint::ReadEDeviceRange>(record, bound, extension);
 }

@@ -7,9 +7,21 @@
 #include <cstdint>
 
 #include "generator/entry_points.hpp"
+#include "generator/generator_buffers.hpp"
 #include "generator/generator_library.hpp"
 #include "kxcodegen.h"
 #include "kxplatform.h"
+
+namespace kx::generator {
+
+// The bridge's answer for a call whose entry point threw an exception: in
+// the plug-in's own code space, beside its 0x4000004 and 0x4000005. Every
+// call site maps it to its step's code (generator_failure), so it never
+// reaches a host; a library that answers this very value is taken as one
+// that threw.
+inline constexpr std::uint32_t kGeneratorThrew = 0x04000006u;
+
+}  // namespace kx::generator
 
 // Finds up to three code generator libraries (main, PKT, TL) through the
 // registry, loads each and creates one generator object in each; Open selects
@@ -26,6 +38,13 @@
 //   (KXCPU_NO_ENTRY_POINT) and calls nothing; the name is looked up again on
 //   the next call, since only found addresses are cached. A failing Open of
 //   that kind leaves the last opened CPU type as it was.
+// - A call whose entry point throws a C++ exception answers
+//   kGeneratorThrew; an ObjectNew that throws leaves its library absent, an
+//   ObjectDelete that throws does not stop the teardown. (Not in the 32-bit
+//   Windows DLL, where the exception cannot unwind into the plug-in: see
+//   docs/exports.md.)
+// - Each output has room behind it, and only the contract's part of it is
+//   read (generator_buffers.hpp).
 //
 // "The library selected before" is which of the three was chosen, not its
 // module: the loader gives one module per file, so keys that name the same
@@ -37,28 +56,65 @@
 // machine words, the cache of 13 entry point addresses and the selection.
 class KXCodeGeneratorW {
 public:
+    // The memory handed to the entry points for their outputs.
+    template <class T>
+    using Output = kx::generator::Output<T>;
+    using ReverseText = kx::generator::ReverseText;
+    using MonitorEntry = kx::generator::MonitorEntry;
+
     KXCodeGeneratorW();  // discovery; throws only std::bad_alloc
     ~KXCodeGeneratorW(); // Close, then ObjectDelete and unload main, PKT, TL
     KXCodeGeneratorW(const KXCodeGeneratorW&) = delete;
     KXCodeGeneratorW& operator=(const KXCodeGeneratorW&) = delete;
 
-    std::uint32_t Open(std::uint32_t cpu_type, const void* const* items, std::uint32_t count);
-    std::uint32_t Close();
-    std::uint32_t SetParameterBlock(const void* const* items, std::uint32_t count);
-    std::uint32_t ChangePToMcode(std::uintptr_t* request, std::uint32_t* value);
-    std::uint32_t ChangeTextToDevcode(const char16_t* text, std::uint32_t option, DevCode* record);
-    std::uint32_t ChangeTextToEdevcode(const char16_t* text, std::uint32_t option, EDevCode* record);
-    std::uint32_t ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option, char16_t* text);
-    std::uint32_t ChangeEDevListToMonitorSequence(std::uint32_t value, EDevCode* list,
-                                                  std::uint32_t count, std::uint32_t value2,
-                                                  std::uint32_t value3);
-    std::uint32_t CheckDeviceKind(const DevCode* record, std::uint32_t* flag);
-    std::uint32_t CheckEDeviceKind(const EDevCode* record, std::int16_t* kind);
-    std::uint32_t CheckEDeviceKindDetail(const EDevCode* record, std::int16_t* kind,
-                                         std::int16_t* detail);
-    std::uint32_t CheckEDeviceRange(const EDevCode* record, std::uint16_t* flag);
-    std::uint32_t ReadEDeviceRange(const EDevCode* record, std::int64_t* bound,
-                                   std::int64_t* extension);
+    std::uint32_t Open(std::uint32_t cpu_type, const void* const* items, std::uint32_t count) noexcept;
+
+    // The calls of the conversions, defined here so that each is inlined
+    // into its caller: one test of the cached address and the call itself.
+    // Each output is handed over with room behind it (generator_buffers.hpp);
+    // the monitor list is one entry.
+    std::uint32_t Close() noexcept { return call<EntryPoint::Close>(); }
+    std::uint32_t SetParameterBlock(const void* const* items, std::uint32_t count) noexcept {
+        return call<EntryPoint::SetParameterBlock>(items, count);
+    }
+    std::uint32_t ChangePToMcode(Output<KXProgramRequest>& request, Output<std::uint32_t>& value) noexcept {
+        return call<EntryPoint::ChangePToMcode>(reinterpret_cast<std::uintptr_t*>(request.get()),
+                                                value.get());
+    }
+    std::uint32_t ChangeTextToDevcode(const char16_t* text, std::uint32_t option,
+                                      Output<DevCode>& record) noexcept {
+        return call<EntryPoint::ChangeTextToDevcode>(text, option, record.get());
+    }
+    std::uint32_t ChangeTextToEdevcode(const char16_t* text, std::uint32_t option,
+                                       Output<EDevCode>& record) noexcept {
+        return call<EntryPoint::ChangeTextToEdevcode>(text, option, record.get());
+    }
+    std::uint32_t ChangeEdevToTextcode(const EDevCode* record, std::uint32_t option,
+                                       ReverseText& text) noexcept {
+        return call<EntryPoint::ChangeEdevToTextcode>(record, option, text.get());
+    }
+    std::uint32_t ChangeEDevListToMonitorSequence(std::uint32_t value, MonitorEntry& list,
+                                                  std::uint32_t value2, std::uint32_t value3) noexcept {
+        return call<EntryPoint::ChangeEDevListToMonitorSequence>(value, list.get(), std::uint32_t{1},
+                                                                 value2, value3);
+    }
+    std::uint32_t CheckDeviceKind(const DevCode* record, Output<std::uint32_t>& flag) noexcept {
+        return call<EntryPoint::CheckDeviceKind>(record, flag.get());
+    }
+    std::uint32_t CheckEDeviceKind(const EDevCode* record, Output<std::int16_t>& kind) noexcept {
+        return call<EntryPoint::CheckEDeviceKind>(record, kind.get());
+    }
+    std::uint32_t CheckEDeviceKindDetail(const EDevCode* record, Output<std::int16_t>& kind,
+                                         Output<std::int16_t>& detail) noexcept {
+        return call<EntryPoint::CheckEDeviceKindDetail>(record, kind.get(), detail.get());
+    }
+    std::uint32_t CheckEDeviceRange(const EDevCode* record, Output<std::uint16_t>& flag) noexcept {
+        return call<EntryPoint::CheckEDeviceRange>(record, flag.get());
+    }
+    std::uint32_t ReadEDeviceRange(const EDevCode* record, Output<std::int64_t>& bound,
+                                   Output<std::int64_t>& extension) noexcept {
+        return call<EntryPoint::ReadEDeviceRange>(record, bound.get(), extension.get());
+    }
 
     // The CPU type of the last Open that succeeded; 0 for none.
     std::uint32_t last_opened_cpu_type() const { return last_opened_cpu_type_; }
@@ -72,24 +128,29 @@ private:
     bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
     // Calls the entry point with the selected generator first, binding it if
     // it is not cached. A cached entry point (every call after the first)
-    // costs one test and a jump. (Not noexcept, like the entry points it
-    // calls, so that the call can be a jump; no entry point lets an
-    // exception out.)
+    // costs one test and the call.
     template <EntryPoint entry, class... Args>
-    std::uint32_t call(Args... args) {
+    std::uint32_t call(Args... args) noexcept {
         if (void* address = entry_points_[kx::generator::index_of(entry)]) return invoke<entry>(address, args...);
         return bind_and_call<entry>(args...);
     }
     template <EntryPoint entry, class... Args>
-    [[gnu::noinline]] std::uint32_t bind_and_call(Args... args) {
+    [[gnu::noinline]] std::uint32_t bind_and_call(Args... args) noexcept {
         void* address = bind(entry);
         if (address == nullptr) return unbound_answer();
         return invoke<entry>(address, args...);
     }
+    // The entry point's answer, or kGeneratorThrew when it lets an exception
+    // out (which would otherwise end the host: every operation is noexcept).
+    // The handler costs nothing until something throws.
     template <EntryPoint entry, class... Args>
-    std::uint32_t invoke(void* address, Args... args) {
+    std::uint32_t invoke(void* address, Args... args) noexcept {
         using Fn = typename kx::generator::EntryPointType<entry>::type;
-        return reinterpret_cast<Fn>(address)(selected_generator_, args...);
+        try {
+            return reinterpret_cast<Fn>(address)(selected_generator_, args...);
+        } catch (...) {
+            return kx::generator::kGeneratorThrew;
+        }
     }
     // Looks the entry point up in the selected library and caches what it
     // finds; null when no library is selected or it lacks the entry point.

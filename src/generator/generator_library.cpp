@@ -31,14 +31,24 @@ void GeneratorLibrary::load(const char16_t* path) noexcept {
         kx_module_free(module);
         return;
     }
+    try {
+        generator_ = object_new();
+    } catch (...) {
+        // No generator object to delete: the library counts as absent.
+        kx_module_free(module);
+        return;
+    }
     module_ = module;
-    generator_ = object_new();
 }
 
 void GeneratorLibrary::unload() noexcept {
     if (module_ == nullptr) return;
     if (const auto object_delete = lookup<kx_gen_ObjectDelete_fn>(module_, "ObjectDelete")) {
-        object_delete(generator_);
+        try {
+            object_delete(generator_);
+        } catch (...) {
+            // The library is unloaded all the same.
+        }
     }
     kx_module_free(module_);
     module_ = nullptr;

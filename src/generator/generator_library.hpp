@@ -19,13 +19,14 @@ public:
     GeneratorLibrary& operator=(const GeneratorLibrary&) = delete;
 
     // Loads the library and calls its ObjectNew. A library that cannot be
-    // loaded, or that lacks ObjectNew or ObjectDelete, is freed again and
-    // stays absent: a generator object that could never be deleted is not
-    // created.
+    // loaded, that lacks ObjectNew or ObjectDelete, or whose ObjectNew throws,
+    // is freed again and stays absent: a generator object that could never be
+    // deleted is not created.
     void load(const char16_t* path) noexcept;
 
-    // Calls ObjectDelete with the generator (also when ObjectNew gave 0),
-    // unloads the library and leaves it absent. Nothing when absent.
+    // Calls ObjectDelete with the generator (also when ObjectNew gave 0; an
+    // exception it throws is dropped), unloads the library and leaves it
+    // absent. Nothing when absent.
     void unload() noexcept;
 
     kx_module module() const noexcept { return module_; }

@@ -11,9 +11,11 @@ namespace kx::plugin {
 // Every unit of the string, by its length: a NUL inside it is one of them,
 // not its end. No designation or number contains one, so each reader refuses
 // a text that holds one (RadixConvert as a character that is no digit), and
-// nothing after it can be dropped unseen.
+// nothing after it can be dropped unseen. A kx_wstr other than NULL points at
+// its first unit (kxplatform.h), so only the length is asked for.
 inline std::u16string_view host_text(kx_wstr s) noexcept {
-    return {kx_wstr_units(s), kx_wstr_length(s)};
+    if (s == nullptr) return {};
+    return {s, kx_wstr_length(s)};
 }
 
 }  // namespace kx::plugin

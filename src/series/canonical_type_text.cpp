@@ -39,12 +39,7 @@ std::size_t format_prefix_text(std::int32_t prefix, std::array<char16_t, kPrefix
 
 }  // namespace
 
-bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept {
-    // Most devices have none of the pieces before the name: it is the text.
-    if (pieces.prefix == kNone && pieces.qualifier.empty() && !pieces.marker) {
-        const std::u16string_view name = device_name_of(pieces.device_code);
-        return kx_wstr_assign(target, name.data(), name.size()) == 0;
-    }
+bool assign_composite_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept {
     std::array<char16_t, kPrefixTextUnits> prefix_units{};
     const std::u16string_view prefix_text(
         prefix_units.data(), pieces.prefix == kNone ? 0 : format_prefix_text(pieces.prefix, prefix_units));

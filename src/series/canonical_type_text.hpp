@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/device_name_table.hpp"
 #include "kxplatform.h"
+#include "series/text_preprocessing.hpp"
 
 namespace kx::series {
 
@@ -29,12 +31,22 @@ constexpr std::u16string_view qualifier_of(std::u16string_view split_text) noexc
     return qualifier_of(split_text, split_text.find(u'\\'));
 }
 
+// assign_canonical_type_text of a text with more pieces than the name.
+bool assign_composite_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept;
+
 // Assigns prefix text, qualifier, marker text and name, in that order, to
 // *target. A text of up to 117 units (every text whose qualifier is no longer
 // than the generator's text buffer) costs one allocation, that of the new
 // string; a longer one is put together in task memory first. false when
-// memory runs out: *target is then unchanged.
-bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept;
+// memory runs out: *target is then unchanged. (Inline: for most devices the
+// name alone is the text, and that is assigned as it stands in the table.)
+inline bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept {
+    if (pieces.prefix == kNone && pieces.qualifier.empty() && !pieces.marker) {
+        const std::u16string_view name = device_name_of(pieces.device_code);
+        return kx_wstr_assign(target, name.data(), name.size()) == 0;
+    }
+    return assign_composite_type_text(target, pieces);
+}
 
 // Assigns the first character of text to *target: one unit, or both units of
 // a surrogate pair; an empty text gives the empty string. false when memory

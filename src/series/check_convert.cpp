@@ -13,6 +13,7 @@
 #include "kxdevcode.h"
 #include "series/canonical_type_text.hpp"
 #include "series/communication_cpu_va.hpp"
+#include "series/extended_conversion.hpp"
 #include "series/generator_failure.hpp"
 #include "series/text_preprocessing.hpp"
 
@@ -60,9 +61,10 @@ constexpr std::array<CheckVariant, 4> kCheckVariants = {{
      kNoConversion},
 }};
 
-const CheckForm& form_of(CheckConversion conversion, std::uint32_t detail_flag) noexcept {
+// The form for DetailFlag 0 (detail false) or any other value.
+constexpr const CheckForm& form_of(CheckConversion conversion, bool detail) noexcept {
     const CheckVariant& variant = kCheckVariants[static_cast<std::size_t>(conversion)];
-    return detail_flag == 0 ? variant.kind_form : variant.detail_form;
+    return detail ? variant.detail_form : variant.kind_form;
 }
 
 bool marker_of(MarkerSource source, const EDevCode& record) noexcept {
@@ -99,23 +101,20 @@ bool answers_with_first_character(std::uint8_t device_code) noexcept {
     }
 }
 
-}  // namespace
-
-std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
-                                                 DeviceCheckConvertRequest* request) noexcept {
-    if (request == nullptr) return KXCPU_BAD_DEVICE;
-    const std::optional<DeviceText> designation = read_device_text(request->Text);
-    if (!designation) return KXCPU_BAD_DEVICE;
-    const DeviceText& text = *designation;
-    const CheckForm& form = form_of(conversion, request->DetailFlag);
+// The steps of one check-convert for one form: each operation gets a copy
+// for each kind of DetailFlag, with the form's choices known.
+template <CheckConversion conversion, bool detail>
+std::uint32_t check_convert(KXCommunicationCPUVA& cpu, DeviceCheckConvertRequest& request,
+                            const DeviceText& text) noexcept {
+    constexpr const CheckForm& form = form_of(conversion, detail);
 
     // Convert the split text; a conversion that splits a second number
     // prefix off it marks the record.
     EDevCode record{};
-    if (form.conversion) {
-        const std::uint32_t converted = ConvertExtended(
-            *form.conversion, text.rest_text(), &record, reinterpret_cast<std::int32_t*>(&request->PointCount),
-            &request->AccessSize, &request->AddressWord);
+    if constexpr (form.conversion.has_value()) {
+        const std::uint32_t converted = convert_extended<*form.conversion>(
+            cpu, text.rest_text(), &record, reinterpret_cast<std::int32_t*>(&request.PointCount),
+            &request.AccessSize, &request.AddressWord);
         if (converted != KXCPU_OK) return converted;
     }
     const std::uint8_t device_code = record.DeviceCode;
@@ -124,50 +123,63 @@ std::uint32_t KXCommunicationCPUVA::CheckConvert(CheckConversion conversion,
     // Kind check and radix: only the device code goes to the generator.
     EDevCode query{};
     query.DeviceCode = device_code;
-    std::int16_t kind = 0;  // not looked at
-    std::int16_t detail = 0;
-    if (const std::uint32_t answer =
-            GeneratorBridge->CheckEDeviceKindDetail(&query, &kind, &detail);
+    kx::generator::Output<std::int16_t> kind;  // not looked at
+    kx::generator::Output<std::int16_t> detail_value;
+    if (const std::uint32_t answer = cpu.GeneratorBridge->CheckEDeviceKindDetail(&query, kind, detail_value);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
-    const std::uint32_t radix = radix_of_detail(detail);
+    const std::uint32_t radix = radix_of_detail(detail_value.value);
     if (radix == 0) return KXCPU_BAD_DEVICE;
-    request->Radix = radix;
+    request.Radix = radix;
 
     // Kept as the operation is defined, though it cannot fire: the kind
     // conversions that run with this rule give access size 1 only for a
     // DeviceNumber that is a multiple of 16, and every address word keeps
     // DeviceNumber's low four bits. No test reaches it; dropping it would
     // change nothing a host sees.
-    if (form.bit_device_on_word_boundary && request->AccessSize == 1 &&
-        (request->AddressWord & 0xFu) != 0) {
+    if (form.bit_device_on_word_boundary && request.AccessSize == 1 &&
+        (request.AddressWord & 0xFu) != 0) {
         return KXCPU_BAD_NUMBER;
     }
 
     const bool assigned =
         form.first_character_codes && answers_with_first_character(device_code)
-            ? assign_first_character(&request->ResultText, text.whole())
-            : assign_canonical_type_text(&request->ResultText,
+            ? assign_first_character(&request.ResultText, text.whole())
+            : assign_canonical_type_text(&request.ResultText,
                                          {text.prefix(), qualifier_of(text.rest(), text.rest_backslash()),
                                           marker, device_code});
     return assigned ? KXCPU_OK : KXCPU_NO_MEMORY;
 }
 
+// An operation of the table: the request's Text read once, then the form
+// its DetailFlag picks. Flattened, as the extended conversions are.
+template <CheckConversion conversion>
+[[gnu::flatten]] std::uint32_t check_request(KXCommunicationCPUVA& cpu,
+                                             DeviceCheckConvertRequest* request) noexcept {
+    if (request == nullptr) return KXCPU_BAD_DEVICE;
+    const std::optional<DeviceText> designation = read_device_text(request->Text);
+    if (!designation) return KXCPU_BAD_DEVICE;
+    if (request->DetailFlag == 0) return check_convert<conversion, false>(cpu, *request, *designation);
+    return check_convert<conversion, true>(cpu, *request, *designation);
+}
+
+}  // namespace
+
 std::uint32_t KXCommunicationCPUVA::DeviceCheckConvert(DeviceCheckConvertRequest* request) noexcept {
-    return CheckConvert(CheckConversion::Check, request);
+    return check_request<CheckConversion::Check>(*this, request);
 }
 
 std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertEX(DeviceCheckConvertRequest* request) noexcept {
-    return CheckConvert(CheckConversion::CheckEX, request);
+    return check_request<CheckConversion::CheckEX>(*this, request);
 }
 
 std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertNoRangeCheck(
     DeviceCheckConvertRequest* request) noexcept {
-    return CheckConvert(CheckConversion::CheckNoRangeCheck, request);
+    return check_request<CheckConversion::CheckNoRangeCheck>(*this, request);
 }
 
 std::uint32_t KXCommunicationCPUVA::DeviceCheckConvertNoRangeCheckEX(
     DeviceCheckConvertRequest* request) noexcept {
-    return CheckConvert(CheckConversion::CheckNoRangeCheckEX, request);
+    return check_request<CheckConversion::CheckNoRangeCheckEX>(*this, request);
 }

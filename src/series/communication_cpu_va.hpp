@@ -6,14 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <type_traits>
 
 #include "common/owned_ptr.hpp"
 #include "generator/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 #include "plugin/communication_cpu.hpp"
-#include "series/text_preprocessing.hpp"
 
 namespace kx::series {
 
@@ -111,19 +109,6 @@ public:
                                                    std::int32_t* count,
                                                    std::uint32_t* access_size,
                                                    std::uint32_t* address_word) noexcept; // 30
-
-    // ---- Shared steps, called directly by the operations above ----
-
-    // One extended conversion of text (number prefix included, as the caller
-    // passed it); the body of operations 23 to 25 and 28 to 30.
-    std::uint32_t ConvertExtended(kx::series::ExtendedConversion conversion,
-                                  const kx::series::DeviceText& text, void* record, std::int32_t* count,
-                                  std::uint32_t* access_size,
-                                  std::uint32_t* address_word) noexcept;
-
-    // One check-convert; the body of operations 3, 4, 18 and 19.
-    std::uint32_t CheckConvert(kx::series::CheckConversion conversion,
-                               DeviceCheckConvertRequest* request) noexcept;
 
 protected:
     // For the model classes: the same object with another operation table.

@@ -13,14 +13,13 @@ namespace {
 // failure, answered with the default.
 std::uint32_t fetch_nop_code(KXCodeGeneratorW& bridge) noexcept {
     std::uint8_t input[2] = {0x02, 0x02};
-    KXProgramRequest request{};
-    request.InputLength = sizeof input;
-    request.Input = reinterpret_cast<std::uintptr_t>(input);
-    std::uint32_t value = 0;
-    const std::uint32_t result =
-        bridge.ChangePToMcode(reinterpret_cast<std::uintptr_t*>(&request), &value);
+    kx::generator::Output<KXProgramRequest> request;
+    request.value.InputLength = sizeof input;
+    request.value.Input = reinterpret_cast<std::uintptr_t>(input);
+    kx::generator::Output<std::uint32_t> value;
+    const std::uint32_t result = bridge.ChangePToMcode(request, value);
     // Whatever the result, memory named by word 0 is the caller's to free.
-    const kx::TaskPtr<std::uint8_t[]> code(reinterpret_cast<std::uint8_t*>(request.Code));
+    const kx::TaskPtr<std::uint8_t[]> code(reinterpret_cast<std::uint8_t*>(request.value.Code));
     if (result != 0 || !code) return KXCommunicationCPUVA::kDefaultNopCode;
     return kx::series::load_le32(code.get());
 }

@@ -1,7 +1,8 @@
 // DeviceConvert and DeviceConvertEX: a host request, dispatched by its kind
 // through the object's operation table. A kind outside the table reads
 // nothing of the argument block and answers 0.
-#include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
@@ -17,22 +18,26 @@ enum ArgumentWord : std::size_t {
     kAddressWord = 5,
 };
 
-struct Route {
-    std::uint32_t kind;
-    KXEDeviceConvertFn KXSeriesOperations::*operation;
-};
+// The operation DeviceConvert calls for a kind (kind 3 aside); null for a
+// kind it does not handle.
+KXEDeviceConvertFn convert_operation(const KXSeriesOperations& operations, std::uint32_t kind) noexcept {
+    switch (kind) {
+    case KXCPU_KIND_CONVERT: [[likely]] return operations.EDeviceConvert;
+    case KXCPU_KIND_DETAIL: return operations.EDeviceDetailConvert;
+    case KXCPU_KIND_NO_RANGE_CHECK: return operations.EDeviceConvertNoRangeCheck;
+    case KXCPU_KIND_DETAIL_NO_RANGE_CHECK: return operations.EDeviceDetailConvertNoRangeCheck;
+    default: return nullptr;
+    }
+}
 
-constexpr std::array kConvertRoutes = {
-    Route{KXCPU_KIND_CONVERT, &KXSeriesOperations::EDeviceConvert},
-    Route{KXCPU_KIND_DETAIL, &KXSeriesOperations::EDeviceDetailConvert},
-    Route{KXCPU_KIND_NO_RANGE_CHECK, &KXSeriesOperations::EDeviceConvertNoRangeCheck},
-    Route{KXCPU_KIND_DETAIL_NO_RANGE_CHECK, &KXSeriesOperations::EDeviceDetailConvertNoRangeCheck},
-};
-
-constexpr std::array kConvertEXRoutes = {
-    Route{KXCPU_KIND_CONVERT, &KXSeriesOperations::EDeviceConvertEX},
-    Route{KXCPU_KIND_NO_RANGE_CHECK, &KXSeriesOperations::EDeviceConvertNoRangeCheckEX},
-};
+// The same for DeviceConvertEX.
+KXEDeviceConvertFn convert_ex_operation(const KXSeriesOperations& operations, std::uint32_t kind) noexcept {
+    switch (kind) {
+    case KXCPU_KIND_CONVERT: [[likely]] return operations.EDeviceConvertEX;
+    case KXCPU_KIND_NO_RANGE_CHECK: return operations.EDeviceConvertNoRangeCheckEX;
+    default: return nullptr;
+    }
+}
 
 // The series table that the object's first word addresses.
 const KXSeriesOperations& operations_of(const KXCommunicationCPUVA& cpu) noexcept {
@@ -44,20 +49,17 @@ T word_as(const std::uintptr_t* arguments, ArgumentWord word) noexcept {
     return reinterpret_cast<T>(arguments[word]);
 }
 
-template <std::size_t N>
-std::uint32_t dispatch(KXCommunicationCPUVA& cpu, const std::array<Route, N>& routes,
+// Calls the operation (none: answers 0, reading nothing of the block) with
+// words 1 to 5 of the argument block.
+std::uint32_t dispatch(KXCommunicationCPUVA& cpu, KXEDeviceConvertFn operation,
                        const DeviceConvertRequest& request) noexcept {
-    for (const Route& route : routes) {
-        if (route.kind != request.Kind) continue;
-        const std::uintptr_t* arguments = request.Arguments;
-        if (arguments == nullptr) return KXCPU_BAD_DEVICE;
-        return (operations_of(cpu).*route.operation)(
-            &cpu, word_as<const kx_wstr*>(arguments, kText),
-            word_as<void*>(arguments, kRecord), word_as<std::int32_t*>(arguments, kCount),
-            word_as<std::uint32_t*>(arguments, kAccessSize),
-            word_as<std::uint32_t*>(arguments, kAddressWord));
-    }
-    return KXCPU_OK;
+    if (operation == nullptr) return KXCPU_OK;
+    const std::uintptr_t* arguments = request.Arguments;
+    if (arguments == nullptr) return KXCPU_BAD_DEVICE;
+    return operation(&cpu, word_as<const kx_wstr*>(arguments, kText), word_as<void*>(arguments, kRecord),
+                     word_as<std::int32_t*>(arguments, kCount),
+                     word_as<std::uint32_t*>(arguments, kAccessSize),
+                     word_as<std::uint32_t*>(arguments, kAddressWord));
 }
 
 }  // namespace
@@ -71,10 +73,10 @@ std::uint32_t KXCommunicationCPUVA::DeviceConvert(DeviceConvertRequest* request)
             this, word_as<const EDevCode*>(arguments, kRecord),
             word_as<kx_wstr*>(arguments, kText));
     }
-    return dispatch(*this, kConvertRoutes, *request);
+    return dispatch(*this, convert_operation(operations_of(*this), request->Kind), *request);
 }
 
 std::uint32_t KXCommunicationCPUVA::DeviceConvertEX(DeviceConvertRequest* request) noexcept {
     if (request == nullptr) return KXCPU_BAD_DEVICE;
-    return dispatch(*this, kConvertEXRoutes, *request);
+    return dispatch(*this, convert_ex_operation(operations_of(*this), request->Kind), *request);
 }

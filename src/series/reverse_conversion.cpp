@@ -5,9 +5,11 @@
 #include <array>
 #include <cstring>
 
+#include "generator/generator_buffers.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
+#include "series/generator_failure.hpp"
 
 namespace {
 
@@ -43,7 +45,7 @@ void record_to_words(const EDevCode& record, const RecordWords& words) noexcept 
 
 std::uint32_t KXCommunicationCPUVA::EDeviceTextConvert(const EDevCode* record,
                                                        kx_wstr* text) noexcept {
-    std::array<char16_t, KX_GEN_REVERSE_TEXT_UNITS> buffer{};
+    kx::generator::ReverseText buffer;  // zero-filled
     if (record == nullptr || text == nullptr) return KXCPU_BAD_DEVICE;
 
     // The generator never sees the prefix marks: such a record goes back as
@@ -53,16 +55,15 @@ std::uint32_t KXCommunicationCPUVA::EDeviceTextConvert(const EDevCode* record,
         local.ExtDeviceCode = KX_EXT_NONE;
         local.ExtNumber = 0;
     }
-    const std::uint32_t answer =
-        GeneratorBridge->ChangeEdevToTextcode(&local, KX_GEN_OPTION_DEVCODE, buffer.data());
-    if (answer != KXCPU_OK) return answer;
+    const std::uint32_t answer = GeneratorBridge->ChangeEdevToTextcode(&local, KX_GEN_OPTION_DEVCODE, buffer);
+    if (answer != KXCPU_OK) return kx::series::passed_up(answer);
 
     // A library that fills the whole buffer without a NUL has broken its
-    // contract; its text is not taken.
-    const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
-    if (end == buffer.end()) return KXCPU_BAD_DEVICE;
-    const auto length = static_cast<std::size_t>(end - buffer.begin());
-    if (kx_wstr_assign(text, buffer.data(), length) != 0) return KXCPU_NO_MEMORY;
+    // contract; its text is not taken (nor what it wrote past the buffer).
+    const auto end = std::find(buffer.units.begin(), buffer.units.end(), u'\0');
+    if (end == buffer.units.end()) return KXCPU_BAD_DEVICE;
+    const auto length = static_cast<std::size_t>(end - buffer.units.begin());
+    if (kx_wstr_assign(text, buffer.units.data(), length) != 0) return KXCPU_NO_MEMORY;
     return KXCPU_OK;
 }
 
@@ -73,9 +74,10 @@ std::uint32_t KXCommunicationCPUVA::DeviceSequenceConvert(std::uint32_t first, s
     const RecordWords words = {word0, word1, word2, word3};
     if (std::find(words.begin(), words.end(), nullptr) != words.end()) return KXCPU_BAD_DEVICE;
 
-    EDevCode entry = record_from_words(words);
-    const std::uint32_t answer =
-        GeneratorBridge->ChangeEDevListToMonitorSequence(first, &entry, 1, sixth, seventh);
-    if (answer == KXCPU_OK) record_to_words(entry, words);
-    return answer;
+    kx::generator::MonitorEntry entry;
+    entry.value = record_from_words(words);
+    const std::uint32_t answer = GeneratorBridge->ChangeEDevListToMonitorSequence(first, entry, sixth, seventh);
+    if (answer != KXCPU_OK) return kx::series::passed_up(answer);
+    record_to_words(entry.value, words);  // the one entry, not what was written behind it
+    return KXCPU_OK;
 }

@@ -50,18 +50,18 @@ std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, 
     if (prepared != KXCPU_OK) return prepared;
 
     using kx::series::generator_failure;
-    DevCode code{};
+    kx::generator::Output<DevCode> code;  // room for a whole EDevCode, which a library may write
     if (const std::uint32_t answer =
-            GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, &code);
+            GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, code);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_NUMBER);
     }
-    std::uint32_t flag = 0;
-    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code, &flag);
+    kx::generator::Output<std::uint32_t> flag;
+    if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code.value, flag);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }
-    if (flag == 0) return KXCPU_BAD_DEVICE;
-    if (record != nullptr) *record = size_check_record(code);
+    if (flag.value == 0) return KXCPU_BAD_DEVICE;
+    if (record != nullptr) *record = size_check_record(code.value);
     return KXCPU_OK;
 }

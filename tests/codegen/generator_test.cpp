@@ -146,19 +146,22 @@ TEST_F(CodegenGenerator, DevcodeIsTheFirstTenBytes) {
     }
 }
 
-TEST_F(CodegenGenerator, ReverseTextFillsAll128Units) {
+// The text and its NUL, nothing after them: the rest of the 128 units is the
+// caller's.
+TEST_F(CodegenGenerator, ReverseTextIsWrittenWithItsNulOnly) {
     auto text = std::make_unique<char16_t[]>(kReverseTextUnits);
+    const auto untouched = [](char16_t c) { return c == u'#'; };
     std::fill_n(text.get(), kReverseTextUnits, u'#');
     const EDevCode prefixed = edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
     ASSERT_EQ(generator_.edevcode_to_text(&prefixed, text.get()), 0u);
     EXPECT_EQ(std::u16string_view(text.get()), u"U\\G10");
-    const auto zero = [](char16_t c) { return c == 0; };
-    EXPECT_TRUE(std::all_of(text.get() + 5, text.get() + kReverseTextUnits, zero));
+    EXPECT_TRUE(std::all_of(text.get() + 6, text.get() + kReverseTextUnits, untouched));
 
     std::fill_n(text.get(), kReverseTextUnits, u'#');
     const EDevCode bad = edev(0x23, 0, 10, 0);
     EXPECT_EQ(generator_.edevcode_to_text(&bad, text.get()), KX_CG_BAD_RECORD);
-    EXPECT_TRUE(std::all_of(text.get(), text.get() + kReverseTextUnits, zero));
+    EXPECT_EQ(text[0], u'\0');
+    EXPECT_TRUE(std::all_of(text.get() + 1, text.get() + kReverseTextUnits, untouched));
 }
 
 TEST_F(CodegenGenerator, OpenAndSetParameterBlockEachLoadTheirItems) {

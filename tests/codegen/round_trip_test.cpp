@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "designation_parser.hpp"
@@ -20,17 +22,24 @@ using test::edev;
 using test::narrow;
 using test::u16;
 
+// A designation text written into a buffer of its own.
+struct WrittenText {
+    std::array<char16_t, kReverseTextUnits> units;
+    DesignationText text{units.data()};
+    std::u16string_view view() const { return text.view(); }
+};
+
 // Parses text, writes the record back, and checks that the written text
 // parses to the same record and is written the same way again.
 void expect_round_trip(std::u16string_view text, EDevCode& parsed, std::u16string& canonical) {
     ASSERT_EQ(parse_designation(text, parsed), 0u) << narrow(text);
-    DesignationText written;
-    ASSERT_EQ(write_designation(parsed, written), 0u) << narrow(text);
+    WrittenText written;
+    ASSERT_EQ(write_designation(parsed, written.text), 0u) << narrow(text);
     EDevCode again{};
     ASSERT_EQ(parse_designation(written.view(), again), 0u) << narrow(written.view());
     EXPECT_EQ(again, parsed) << narrow(text);
-    DesignationText rewritten;
-    ASSERT_EQ(write_designation(again, rewritten), 0u);
+    WrittenText rewritten;
+    ASSERT_EQ(write_designation(again, rewritten.text), 0u);
     EXPECT_EQ(rewritten.view(), written.view());
     canonical = written.view();
 }
@@ -114,19 +123,19 @@ TEST(CodegenRoundTrip, RefusesRecordsNoDesignationGives) {
         edev(0xA0, 0, 1, 0, KX_CG_FLAG_INDEX, 1),   // an indexed constant
     };
     for (const EDevCode& r : refused) {
-        DesignationText text;
-        EXPECT_EQ(write_designation(r, text), KX_CG_BAD_RECORD) << testing::PrintToString(r);
-        EXPECT_TRUE(text.view().empty());
+        WrittenText written;
+        EXPECT_EQ(write_designation(r, written.text), KX_CG_BAD_RECORD) << testing::PrintToString(r);
+        EXPECT_TRUE(written.view().empty());
     }
 }
 
 TEST(CodegenRoundTrip, PrefixMarksAreDroppedBeforeWriting) {
-    DesignationText text;
+    WrittenText written;
     const EDevCode prefixed = edev(0x23, KX_EXT_PREFIXED, 10, 5, KX_EDEV_FLAG_PREFIX);
-    ASSERT_EQ(write_designation(without_prefix_marks(prefixed), text), 0u);
-    EXPECT_EQ(narrow(text.view()), "U\\G10");
-    ASSERT_EQ(write_designation(without_prefix_marks(edev(0x20, 0xDA, 100, 7)), text), 0u);
-    EXPECT_EQ(narrow(text.view()), "D100");
+    ASSERT_EQ(write_designation(without_prefix_marks(prefixed), written.text), 0u);
+    EXPECT_EQ(narrow(written.view()), "U\\G10");
+    ASSERT_EQ(write_designation(without_prefix_marks(edev(0x20, 0xDA, 100, 7)), written.text), 0u);
+    EXPECT_EQ(narrow(written.view()), "D100");
     EXPECT_EQ(without_prefix_marks(edev(0x30, 0xD1, 1, 2)), edev(0x30, 0xD1, 1, 2));
 }
 
@@ -194,6 +203,46 @@ TEST(CodegenRoundTrip, RandomTextsThatParseRoundTrip) {
     EXPECT_GT(accepted, 20000);
     EXPECT_GT(qualified, 2000);
     EXPECT_GT(suffixed, 5000);
+}
+
+// Random records (fixed seed), their fields drawn from values near the ones
+// designations give: a record is written only when its text parses back to
+// it, byte for byte.
+TEST(CodegenRoundTrip, RandomRecordsAreWrittenOnlyWhenTheirTextGivesThemBack) {
+    std::mt19937 random(20250114);
+    auto pick = [&](auto... values) {
+        const std::array<std::common_type_t<decltype(values)...>, sizeof...(values)> choices{values...};
+        return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+    };
+    auto any = [&](std::uint32_t below) { return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(random); };
+
+    int accepted = 0;
+    for (int n = 0; n < 200000; ++n) {
+        EDevCode r{};
+        const Device& device = kDevices[any(kDevices.size())];
+        r.DeviceCode = any(8) == 0 ? static_cast<std::uint8_t>(any(256)) : device.code;
+        const Qualifier& qualifier = kQualifiers[any(kQualifiers.size())];
+        r.ExtDeviceCode = pick(std::uint8_t{0}, std::uint8_t{0}, r.DeviceCode, qualifier.code,
+                               static_cast<std::uint8_t>(any(256)));
+        r.DeviceNumber = pick(0u, 1u, 100u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu, any(0x20000));
+        r.ExtNumber = pick(0u, 0u, 1u, 0xFFFu, 0x1000u, 0xFFFFu, 0x10000u, any(0x2000));
+        r.Flags = static_cast<std::uint16_t>(pick(0u, 0u, KX_CG_FLAG_BIT, KX_CG_FLAG_INDEX, KX_EDEV_FLAG_PREFIX,
+                                                  KX_CG_FLAG_BIT | KX_CG_FLAG_INDEX, 0x0004u, any(0x10000)));
+        r.ExtraWord = static_cast<std::uint16_t>(pick(0u, 0u, 2u, 0xFFFFu));
+        r.ExtraByte = static_cast<std::uint8_t>(pick(0u, 0u, 5u, 15u, 16u));
+        r.ExtraFlags = static_cast<std::uint8_t>(any(16) == 0 ? 1 : 0);
+
+        WrittenText written;
+        if (write_designation(r, written.text) != 0) {
+            EXPECT_TRUE(written.view().empty());
+            continue;
+        }
+        ++accepted;
+        EDevCode parsed{};
+        ASSERT_EQ(parse_designation(written.view(), parsed), 0u) << narrow(written.view());
+        ASSERT_EQ(parsed, r) << narrow(written.view());
+    }
+    EXPECT_GT(accepted, 2000);  // the draw reaches the records designations give
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #ifdef _WIN32
@@ -129,7 +130,7 @@ void log_items(Reply& reply, const void* const* items, std::uint32_t count) {
 }
 
 // The scripted misbehaviour, before the answer is given.
-void play(const Answer& answer) noexcept {
+void play(const Answer& answer) {
     if (answer.crash) {
 #ifdef _WIN32
         // What a wild pointer gives: the process ends as the system ends it,
@@ -142,6 +143,14 @@ void play(const Answer& answer) noexcept {
         std::abort();  // should a handler return
     }
     while (answer.hang) std::this_thread::sleep_for(std::chrono::hours(1));
+    if (answer.throws) throw std::runtime_error("fakegen: the scripted exception");
+}
+
+// The misbehaviour of Script::spill: bytes of 0xA5 right behind an output of
+// the given size.
+void spill_behind(void* output, std::size_t size, const Answer& answer) noexcept {
+    if (output != nullptr && answer.spill != 0)
+        std::memset(static_cast<unsigned char*>(output) + size, 0xA5, answer.spill);
 }
 
 template <class Record>
@@ -152,20 +161,22 @@ const std::uint8_t* device_code_of(const Record* record) noexcept {
 void log_record(Call& c, const DevCode& record) { c.dev = record; }
 void log_record(Call& c, const EDevCode& record) { c.edev = record; }
 
+// Writes one output (and what the answer spills behind it).
 template <class T, class V>
-void write(Reply& reply, T* out, const V& value) noexcept {
+void write(Reply& reply, T* out, const V& value, const Answer& answer) noexcept {
     if (out == nullptr) {
         reply.note_null();
         return;
     }
     *out = static_cast<T>(value);
+    spill_behind(out, sizeof *out, answer);
 }
 
 // The shape of every entry point that takes one record: log it, answer by its
 // DeviceCode, let write_outputs fill the outputs.
 template <class Record, class WriteOutputs>
 std::uint32_t answer_record(Library library, Entry entry, kx_gen g, const Record* record,
-                            WriteOutputs write_outputs) noexcept {
+                            WriteOutputs write_outputs) {
     Reply reply(library, entry, g);
     if (record == nullptr) {
         reply.note_null();
@@ -185,7 +196,7 @@ std::uint32_t answer_record(Library library, Entry entry, kx_gen g, const Record
 void library_loaded(Library library) noexcept { Reply(library, Entry::ObjectNew, 0, "Load"); }
 void library_unloaded(Library library) noexcept { Reply(library, Entry::ObjectNew, 0, "Unload"); }
 
-kx_gen object_new(Library library) noexcept {
+kx_gen object_new(Library library) {
     Reply reply(library, Entry::ObjectNew, 0);
     LibraryState& state = reply.library();
     const Answer& answer = reply.answer();
@@ -205,15 +216,16 @@ kx_gen object_new(Library library) noexcept {
     return handle;
 }
 
-void object_delete(Library library, kx_gen g) noexcept {
+void object_delete(Library library, kx_gen g) {
     Reply reply(library, Entry::ObjectDelete, g);
-    play(reply.answer());
+    // Deleted first: an ObjectDelete scripted to throw leaves no object alive.
     std::multiset<kx_gen>& live = reply.library().live;
     if (const auto found = live.find(g); found != live.end()) live.erase(found);
+    play(reply.answer());
 }
 
 std::uint32_t open(Library library, kx_gen g, std::uint32_t cpu_type, const void* const* items,
-                   std::uint32_t count) noexcept {
+                   std::uint32_t count) {
     Reply reply(library, Entry::Open, g);
     reply.log([&](Call& c) { c.cpu_type = cpu_type; });
     log_items(reply, items, count);
@@ -221,14 +233,14 @@ std::uint32_t open(Library library, kx_gen g, std::uint32_t cpu_type, const void
     return reply.answer().result;
 }
 
-std::uint32_t close(Library library, kx_gen g) noexcept {
+std::uint32_t close(Library library, kx_gen g) {
     Reply reply(library, Entry::Close, g);
     play(reply.answer());
     return reply.answer().result;
 }
 
 std::uint32_t set_parameter_block(Library library, kx_gen g, const void* const* items,
-                                  std::uint32_t count) noexcept {
+                                  std::uint32_t count) {
     Reply reply(library, Entry::SetParameterBlock, g);
     log_items(reply, items, count);
     play(reply.answer());
@@ -236,7 +248,7 @@ std::uint32_t set_parameter_block(Library library, kx_gen g, const void* const* 
 }
 
 std::uint32_t change_p_to_mcode(Library library, kx_gen g, std::uintptr_t* request,
-                                std::uint32_t* value) noexcept {
+                                std::uint32_t* value) {
     Reply reply(library, Entry::ChangePToMcode, g);
     if (value == nullptr) reply.note_null();
     if (request == nullptr) {
@@ -254,7 +266,7 @@ std::uint32_t change_p_to_mcode(Library library, kx_gen g, std::uintptr_t* reque
 
     const Answer& answer = reply.answer();
     play(answer);
-    if (answer.size && value != nullptr) *value = *answer.size;
+    if (answer.size && value != nullptr) write(reply, value, *answer.size, answer);
     if (answer.code && request != nullptr) {
         if (void* memory = kx_task_alloc(4)) {
             const std::uint32_t word = *answer.code;
@@ -263,6 +275,7 @@ std::uint32_t change_p_to_mcode(Library library, kx_gen g, std::uintptr_t* reque
                 static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
             std::memcpy(memory, bytes, sizeof bytes);
             request[0] = reinterpret_cast<std::uintptr_t>(memory);
+            spill_behind(request, sizeof(KXProgramRequest), answer);
         }
     }
     return answer.result;
@@ -272,7 +285,7 @@ namespace {
 
 template <class Record, class Pick>
 std::uint32_t convert_text(Library library, Entry entry, kx_gen g, const char16_t* text,
-                           std::uint32_t option, Record* record, Pick pick) noexcept {
+                           std::uint32_t option, Record* record, Pick pick) {
     Reply reply(library, entry, g);
     const std::u16string_view view = text_of(text);
     if (text == nullptr) reply.note_null();
@@ -283,26 +296,26 @@ std::uint32_t convert_text(Library library, Entry entry, kx_gen g, const char16_
     });
     const Answer& answer = reply.answer_for_text(view);
     play(answer);
-    write(reply, record, pick(answer));
+    write(reply, record, pick(answer), answer);
     return answer.result;
 }
 
 }  // namespace
 
 std::uint32_t change_text_to_devcode(Library library, kx_gen g, const char16_t* text,
-                                     std::uint32_t option, DevCode* record) noexcept {
+                                     std::uint32_t option, DevCode* record) {
     return convert_text(library, Entry::ChangeTextToDevcode, g, text, option, record,
                         [](const Answer& a) { return a.dev; });
 }
 
 std::uint32_t change_text_to_edevcode(Library library, kx_gen g, const char16_t* text,
-                                      std::uint32_t option, EDevCode* record) noexcept {
+                                      std::uint32_t option, EDevCode* record) {
     return convert_text(library, Entry::ChangeTextToEdevcode, g, text, option, record,
                         [](const Answer& a) { return a.edev; });
 }
 
 std::uint32_t change_edev_to_textcode(Library library, kx_gen g, const EDevCode* record,
-                                      std::uint32_t option, char16_t* text) noexcept {
+                                      std::uint32_t option, char16_t* text) {
     return answer_record(library, Entry::ChangeEdevToTextcode, g, record,
                          [&](Reply& reply, const Answer& answer) {
                              reply.log([&](Call& c) { c.option = option; });
@@ -314,13 +327,14 @@ std::uint32_t change_edev_to_textcode(Library library, kx_gen g, const EDevCode*
                                  answer.text.size(), KX_GEN_REVERSE_TEXT_UNITS);
                              std::copy_n(answer.text.begin(), units, text);
                              if (units < KX_GEN_REVERSE_TEXT_UNITS) text[units] = u'\0';
+                             spill_behind(text, KX_GEN_REVERSE_TEXT_UNITS * sizeof *text, answer);
                          });
 }
 
 std::uint32_t change_edev_list_to_monitor_sequence(Library library, kx_gen g, std::uint32_t value,
                                                    EDevCode* list, std::uint32_t count,
                                                    std::uint32_t value2,
-                                                   std::uint32_t value3) noexcept {
+                                                   std::uint32_t value3) {
     Reply reply(library, Entry::ChangeEDevListToMonitorSequence, g);
     if (list == nullptr && count > 0) reply.note_null();
     const std::size_t entries = list == nullptr ? 0 : count;
@@ -334,42 +348,49 @@ std::uint32_t change_edev_list_to_monitor_sequence(Library library, kx_gen g, st
     const Answer& answer = reply.answer_for_device(entries > 0 ? &list[0].DeviceCode : nullptr);
     play(answer);
     std::copy_n(answer.rewrite.begin(), std::min(entries, answer.rewrite.size()), list);
+    spill_behind(list, entries * sizeof *list, answer);
     return answer.result;
 }
 
 std::uint32_t check_device_kind(Library library, kx_gen g, const DevCode* record,
-                                std::uint32_t* flag) noexcept {
+                                std::uint32_t* flag) {
     return answer_record(library, Entry::CheckDeviceKind, g, record,
-                         [&](Reply& reply, const Answer& answer) { write(reply, flag, answer.flag); });
+                         [&](Reply& reply, const Answer& answer) {
+                             write(reply, flag, answer.flag, answer);
+                         });
 }
 
 std::uint32_t check_edevice_kind(Library library, kx_gen g, const EDevCode* record,
-                                 std::int16_t* kind) noexcept {
+                                 std::int16_t* kind) {
     return answer_record(library, Entry::CheckEDeviceKind, g, record,
-                         [&](Reply& reply, const Answer& answer) { write(reply, kind, answer.kind); });
+                         [&](Reply& reply, const Answer& answer) {
+                             write(reply, kind, answer.kind, answer);
+                         });
 }
 
 std::uint32_t check_edevice_kind_detail(Library library, kx_gen g, const EDevCode* record,
-                                        std::int16_t* kind, std::int16_t* detail) noexcept {
+                                        std::int16_t* kind, std::int16_t* detail) {
     return answer_record(library, Entry::CheckEDeviceKindDetail, g, record,
                          [&](Reply& reply, const Answer& answer) {
-                             write(reply, kind, answer.kind);
-                             write(reply, detail, answer.detail);
+                             write(reply, kind, answer.kind, answer);
+                             write(reply, detail, answer.detail, answer);
                          });
 }
 
 std::uint32_t check_edevice_range(Library library, kx_gen g, const EDevCode* record,
-                                  std::uint16_t* flag) noexcept {
+                                  std::uint16_t* flag) {
     return answer_record(library, Entry::CheckEDeviceRange, g, record,
-                         [&](Reply& reply, const Answer& answer) { write(reply, flag, answer.flag); });
+                         [&](Reply& reply, const Answer& answer) {
+                             write(reply, flag, answer.flag, answer);
+                         });
 }
 
 std::uint32_t read_edevice_range(Library library, kx_gen g, const EDevCode* record,
-                                 std::int64_t* bound, std::int64_t* extension) noexcept {
+                                 std::int64_t* bound, std::int64_t* extension) {
     return answer_record(library, Entry::ReadEDeviceRange, g, record,
                          [&](Reply& reply, const Answer& answer) {
-                             write(reply, bound, answer.bound);
-                             write(reply, extension, answer.extension);
+                             write(reply, bound, answer.bound, answer);
+                             write(reply, extension, answer.extension, answer);
                          });
 }
 

@@ -162,6 +162,8 @@ Script& Script::code(std::uint32_t word) { return set([&](Answer& a) { a.code = 
 Script& Script::size(std::uint32_t bytes) { return set([&](Answer& a) { a.size = bytes; }); }
 Script& Script::crash() { return set([](Answer& a) { a.crash = true; }); }
 Script& Script::hang() { return set([](Answer& a) { a.hang = true; }); }
+Script& Script::throw_exception() { return set([](Answer& a) { a.throws = true; }); }
+Script& Script::spill(std::size_t bytes) { return set([&](Answer& a) { a.spill = bytes; }); }
 
 // ---- Fake ------------------------------------------------------------------------
 

@@ -36,6 +36,9 @@
 // on_device) starts from these defaults, not from the entry's on() script,
 // and wins over it.
 //
+// The entry points throw only when scripted to (throw_exception); that is
+// why they are not noexcept.
+//
 // Calls with a null output pointer are answered without writing it and are
 // logged with null_pointer set. The scripts and the log are shared by every
 // thread (a lock guards them); one test at a time. Load and Unload in the log
@@ -144,6 +147,16 @@ public:
     // or never returns.
     Script& crash();
     Script& hang();
+    // Misbehaviour a caller can defend against: the call throws a
+    // std::runtime_error out of the entry point (after logging the call,
+    // before writing any output); or, having written its outputs, it writes
+    // this many bytes of 0xA5 right behind each of them: behind the 10 or 16
+    // bytes of the record, behind the 128 units of the reverse text, behind
+    // the count entries of the monitor list, behind each value (kind,
+    // detail, flag, bound, extension, *value) and behind the request block
+    // of ChangePToMcode when it fills word 0.
+    Script& throw_exception();
+    Script& spill(std::size_t bytes);
 
 private:
     friend class Fake;
@@ -212,7 +225,8 @@ inline constexpr const char* kScriptVariable = "FAKEGEN_SCRIPT";
 //   ChangeTextToEdevcode on_text=\uD800 crash
 //
 // Setters: answer=, handle=, dev= (4 fields), edev= (8 fields), flag=, kind=,
-// detail=, range=BOUND,EXTENSION, text=, code=, size=, crash, hang. Numbers
+// detail=, range=BOUND,EXTENSION, text=, code=, size=, spill=, crash, hang,
+// throw. Numbers
 // are decimal or 0x hex; a TEXT is UTF-8 with the escapes \uXXXX (one UTF-16
 // unit, so a lone surrogate can be written), \t and \\. Throws
 // std::invalid_argument naming the line of the first error.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fake_generator.hpp"
 #include "kxplatform.h"
@@ -68,6 +69,22 @@ TEST_F(FakeGenerator, TextsStayInsideTheirBuffers) {
     const fakegen::Call call = gen.last("ChangeTextToDevcode");
     EXPECT_EQ(call.text.size(), KX_GEN_TEXT_UNITS);
     EXPECT_FALSE(call.text_terminated);
+}
+
+// The misbehaviours the plug-in defends against, exactly as scripted (from a
+// script file's lines): so many bytes behind an output and not one more, and
+// an exception out of the entry point after the call is logged.
+TEST_F(FakeGenerator, SpillsAndThrowsAsScripted) {
+    fakegen::apply_script(Library::Main, "CheckEDeviceKind kind=3 spill=4\nClose throw\n");
+    unsigned char room[8] = {};  // the 16-bit kind, then 6 bytes
+    const EDevCode record{};
+    EXPECT_EQ(entry<kx_gen_CheckEDeviceKind_fn>("CheckEDeviceKind")(1, &record, reinterpret_cast<std::int16_t*>(room)),
+              0u);
+    EXPECT_EQ((std::vector<unsigned>(std::begin(room), std::end(room))),
+              (std::vector<unsigned>{3, 0, 0xA5, 0xA5, 0xA5, 0xA5, 0, 0}));
+
+    EXPECT_THROW(entry<kx_gen_Close_fn>("Close")(1), std::runtime_error);
+    EXPECT_EQ(fakegen::fake().count("Close"), 1u);
 }
 
 TEST_F(FakeGenerator, NullOutputsAreLoggedNotWritten) {

@@ -112,6 +112,7 @@ void apply_setter(Script& script, std::string_view name, std::string_view value,
     if (!has_value) {
         if (name == "crash") script.crash();
         else if (name == "hang") script.hang();
+        else if (name == "throw") script.throw_exception();
         else bad("unknown setter", name);
         return;
     }
@@ -128,6 +129,7 @@ void apply_setter(Script& script, std::string_view name, std::string_view value,
     } else if (name == "text") script.text(text(value));
     else if (name == "code") script.code(number<std::uint32_t>(value));
     else if (name == "size") script.size(number<std::uint32_t>(value));
+    else if (name == "spill") script.spill(number<std::uint32_t>(value));
     else bad("unknown setter", name);
 }
 

@@ -56,6 +56,8 @@ struct Answer {
     std::optional<std::uint32_t> size;  // ChangePToMcode: written to *value
     bool crash = false;                 // the call ends the process with SIGSEGV
     bool hang = false;                  // the call never returns
+    bool throws = false;                // the call throws std::runtime_error
+    std::size_t spill = 0;              // bytes written past the end of each output
 };
 
 // The answer an entry point gives without a script.

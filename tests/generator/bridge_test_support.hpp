@@ -34,19 +34,22 @@ protected:
 
 // Room for every argument of every entry point.
 struct Arguments {
+    template <class T>
+    using Output = KXCodeGeneratorW::Output<T>;
+
     char16_t text[KX_GEN_TEXT_UNITS] = u"D100";
-    char16_t reverse_text[KX_GEN_REVERSE_TEXT_UNITS] = {};
-    DevCode dev{};
-    EDevCode edev{0x20, 0, 100, 0, 0, 0, 0, 0};
-    EDevCode list[1] = {{0x20, 0, 100, 0, 0, 0, 0, 0}};
-    std::uint32_t flag = 0;
-    std::int16_t kind = 0;
-    std::int16_t detail = 0;
-    std::uint16_t range_flag = 0;
-    std::int64_t bound = 0;
-    std::int64_t extension = 0;
-    std::uintptr_t request[6] = {};
-    std::uint32_t value = 0;
+    KXCodeGeneratorW::ReverseText reverse_text;
+    Output<DevCode> dev;
+    Output<EDevCode> edev{{0x20, 0, 100, 0, 0, 0, 0, 0}, {}};
+    KXCodeGeneratorW::MonitorEntry list{{0x20, 0, 100, 0, 0, 0, 0, 0}, {}};
+    Output<std::uint32_t> flag;
+    Output<std::int16_t> kind;
+    Output<std::int16_t> detail;
+    Output<std::uint16_t> range_flag;
+    Output<std::int64_t> bound;
+    Output<std::int64_t> extension;
+    Output<KXProgramRequest> request;
+    Output<std::uint32_t> value;
 };
 
 // One call of the bridge other than Open.
@@ -60,36 +63,36 @@ inline constexpr Method kMethods[] = {
     {"SetParameterBlock",
      [](KXCodeGeneratorW& b, Arguments&) { return b.SetParameterBlock(nullptr, 0); }},
     {"ChangePToMcode",
-     [](KXCodeGeneratorW& b, Arguments& a) { return b.ChangePToMcode(a.request, &a.value); }},
+     [](KXCodeGeneratorW& b, Arguments& a) { return b.ChangePToMcode(a.request, a.value); }},
     {"ChangeTextToDevcode",
-     [](KXCodeGeneratorW& b, Arguments& a) { return b.ChangeTextToDevcode(a.text, 7, &a.dev); }},
+     [](KXCodeGeneratorW& b, Arguments& a) { return b.ChangeTextToDevcode(a.text, 7, a.dev); }},
     {"ChangeTextToEdevcode",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.ChangeTextToEdevcode(a.text, 0x47, &a.edev);
+         return b.ChangeTextToEdevcode(a.text, 0x47, a.edev);
      }},
     {"ChangeEdevToTextcode",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.ChangeEdevToTextcode(&a.edev, 7, a.reverse_text);
+         return b.ChangeEdevToTextcode(a.edev.get(), 7, a.reverse_text);
      }},
     {"ChangeEDevListToMonitorSequence",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.ChangeEDevListToMonitorSequence(1, a.list, 1, 2, 3);
+         return b.ChangeEDevListToMonitorSequence(1, a.list, 2, 3);
      }},
     {"CheckDeviceKind",
-     [](KXCodeGeneratorW& b, Arguments& a) { return b.CheckDeviceKind(&a.dev, &a.flag); }},
+     [](KXCodeGeneratorW& b, Arguments& a) { return b.CheckDeviceKind(a.dev.get(), a.flag); }},
     {"CheckEDeviceKind",
-     [](KXCodeGeneratorW& b, Arguments& a) { return b.CheckEDeviceKind(&a.edev, &a.kind); }},
+     [](KXCodeGeneratorW& b, Arguments& a) { return b.CheckEDeviceKind(a.edev.get(), a.kind); }},
     {"CheckEDeviceKindDetail",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.CheckEDeviceKindDetail(&a.edev, &a.kind, &a.detail);
+         return b.CheckEDeviceKindDetail(a.edev.get(), a.kind, a.detail);
      }},
     {"CheckEDeviceRange",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.CheckEDeviceRange(&a.edev, &a.range_flag);
+         return b.CheckEDeviceRange(a.edev.get(), a.range_flag);
      }},
     {"ReadEDeviceRange",
      [](KXCodeGeneratorW& b, Arguments& a) {
-         return b.ReadEDeviceRange(&a.edev, &a.bound, &a.extension);
+         return b.ReadEDeviceRange(a.edev.get(), a.bound, a.extension);
      }},
 };
 

@@ -40,61 +40,61 @@ TEST_F(BridgeTest, ArgumentsAndOutputsPassThrough) {
 
     gen.on("ChangePToMcode").code(0x5D400007);
     const unsigned char input[2] = {2, 2};
-    std::uintptr_t request[6] = {0, 2, reinterpret_cast<std::uintptr_t>(input), 0, 0, 0};
-    std::uint32_t value = 0;
-    EXPECT_EQ(bridge.ChangePToMcode(request, &value), 0u);
+    KXCodeGeneratorW::Output<KXProgramRequest> request{{0, 2, reinterpret_cast<std::uintptr_t>(input), {}}, {}};
+    KXCodeGeneratorW::Output<std::uint32_t> value;
+    EXPECT_EQ(bridge.ChangePToMcode(request, value), 0u);
     EXPECT_EQ(gen.last("ChangePToMcode").input, (std::vector<std::uint8_t>{2, 2}));
-    ASSERT_NE(request[0], 0u);
+    ASSERT_NE(request.value.Code, 0u);
     std::uint32_t word = 0;
-    std::memcpy(&word, reinterpret_cast<const void*>(request[0]), sizeof word);
+    std::memcpy(&word, reinterpret_cast<const void*>(request.value.Code), sizeof word);
     EXPECT_EQ(word, 0x5D400007u);
-    kx_task_free(reinterpret_cast<void*>(request[0]));
+    kx_task_free(reinterpret_cast<void*>(request.value.Code));
 
     // The records are packed: their fields are compared as copies (unary +).
     Arguments a;
     gen.dev(u"D100", {0x20, 0, 100, 0});
-    EXPECT_EQ(bridge.ChangeTextToDevcode(a.text, 7, &a.dev), 0u);
+    EXPECT_EQ(bridge.ChangeTextToDevcode(a.text, 7, a.dev), 0u);
     EXPECT_EQ(gen.last("ChangeTextToDevcode").text, u"D100");
     EXPECT_EQ(gen.last("ChangeTextToDevcode").option, 7u);
-    EXPECT_EQ(+a.dev.DeviceNumber, 100u);
+    EXPECT_EQ(+a.dev.value.DeviceNumber, 100u);
 
     gen.edev(u"D100", {0x20, 0xD3, 100, 5, 0x40, 9, 0, 1});
-    EXPECT_EQ(bridge.ChangeTextToEdevcode(a.text, 0x47, &a.edev), 0u);
+    EXPECT_EQ(bridge.ChangeTextToEdevcode(a.text, 0x47, a.edev), 0u);
     EXPECT_EQ(gen.last("ChangeTextToEdevcode").option, 0x47u);
-    EXPECT_EQ(+a.edev.ExtDeviceCode, 0xD3);
-    EXPECT_EQ(+a.edev.Flags, 0x40);
+    EXPECT_EQ(+a.edev.value.ExtDeviceCode, 0xD3);
+    EXPECT_EQ(+a.edev.value.Flags, 0x40);
 
     gen.on_device("ChangeEdevToTextcode", 0x20).text(u"D100");
-    EXPECT_EQ(bridge.ChangeEdevToTextcode(&a.edev, 7, a.reverse_text), 0u);
-    EXPECT_EQ(std::u16string(a.reverse_text), u"D100");
+    EXPECT_EQ(bridge.ChangeEdevToTextcode(a.edev.get(), 7, a.reverse_text), 0u);
+    EXPECT_EQ(std::u16string(a.reverse_text.get()), u"D100");
     EXPECT_EQ(+gen.last("ChangeEdevToTextcode").edev.ExtNumber, 5u);
 
     gen.on("ChangeEDevListToMonitorSequence").rewrite({{0x21, 0, 7, 0, 0, 0, 0, 0}});
-    EXPECT_EQ(bridge.ChangeEDevListToMonitorSequence(1, a.list, 1, 2, 3), 0u);
+    EXPECT_EQ(bridge.ChangeEDevListToMonitorSequence(1, a.list, 2, 3), 0u);
     const fakegen::Call monitor = gen.last("ChangeEDevListToMonitorSequence");
     EXPECT_EQ((std::vector<std::uint32_t>{monitor.value, monitor.count, monitor.value2, monitor.value3}),
               (std::vector<std::uint32_t>{1, 1, 2, 3}));
     EXPECT_EQ(+monitor.list.at(0).DeviceCode, 0x20);
-    EXPECT_EQ(+a.list[0].DeviceCode, 0x21);
+    EXPECT_EQ(+a.list.value.DeviceCode, 0x21);
 
     gen.on("CheckDeviceKind").flag(0);
-    EXPECT_EQ(bridge.CheckDeviceKind(&a.dev, &a.flag), 0u);
-    EXPECT_EQ(a.flag, 0u);
+    EXPECT_EQ(bridge.CheckDeviceKind(a.dev.get(), a.flag), 0u);
+    EXPECT_EQ(a.flag.value, 0u);
     EXPECT_EQ(+gen.last("CheckDeviceKind").dev.DeviceNumber, 100u);
 
     gen.on("CheckEDeviceKindDetail").kind(7).detail(6);
-    EXPECT_EQ(bridge.CheckEDeviceKindDetail(&a.edev, &a.kind, &a.detail), 0u);
-    EXPECT_EQ(a.kind, 7);
-    EXPECT_EQ(a.detail, 6);
+    EXPECT_EQ(bridge.CheckEDeviceKindDetail(a.edev.get(), a.kind, a.detail), 0u);
+    EXPECT_EQ(a.kind.value, 7);
+    EXPECT_EQ(a.detail.value, 6);
 
     gen.on("CheckEDeviceRange").flag(1);
-    EXPECT_EQ(bridge.CheckEDeviceRange(&a.edev, &a.range_flag), 0u);
-    EXPECT_EQ(a.range_flag, 1);
+    EXPECT_EQ(bridge.CheckEDeviceRange(a.edev.get(), a.range_flag), 0u);
+    EXPECT_EQ(a.range_flag.value, 1);
 
     gen.on("ReadEDeviceRange").answer(0).range(0x100000000, -1);
-    EXPECT_EQ(bridge.ReadEDeviceRange(&a.edev, &a.bound, &a.extension), 0u);
-    EXPECT_EQ(a.bound, 0x100000000);
-    EXPECT_EQ(a.extension, -1);
+    EXPECT_EQ(bridge.ReadEDeviceRange(a.edev.get(), a.bound, a.extension), 0u);
+    EXPECT_EQ(a.bound.value, 0x100000000);
+    EXPECT_EQ(a.extension.value, -1);
 }
 
 TEST_F(BridgeTest, NothingSelectedAnswersNoGeneratorAndLooksNothingUp) {
