@@ -6,7 +6,8 @@
  * - task memory (one allocator for every library in the process),
  * - a read-only registry backed by a .reg text file or an in-memory store,
  * - dynamic loading of libraries by path, with a lookup observer,
- * - the host framework's module registration.
+ * - the host framework's module registration,
+ * - the version of the library the process runs with.
  *
  * Every function is safe to call from several threads at once.
  */
@@ -17,6 +18,7 @@
 #include <stdint.h>
 
 #include "kxabi.h"
+#include "kxcpu_version.h"
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
@@ -157,6 +159,12 @@ KXPLATFORM_API int KX_CDECL kx_framework_register(const char* module_name);
 KXPLATFORM_API void KX_CDECL kx_framework_unregister(const char* module_name);
 /* 1 or 0. */
 KXPLATFORM_API int KX_CDECL kx_framework_is_registered(const char* module_name);
+
+/* ---- Version ---------------------------------------------------------------
+ * The version of this libkxplatform, "0.2.0": the KXCPU_VERSION it was built
+ * with, which may be newer than the one a host was compiled against
+ * (docs/compatibility.md). Never NULL; valid for the life of the process. */
+KXPLATFORM_API const char* KX_CDECL kx_platform_version(void);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kxcpu_process.hpp"
+#include "kxcpu_version.h"
 #include "support/reg_string.hpp"
 #include "support/short_install_path.hpp"
 
@@ -191,7 +192,26 @@ TEST(CliExitStatus, HelpForEverySubcommandAndVersion) {
         EXPECT_EQ(run.exit_status, 0) << command;
         EXPECT_THAT(run.out, HasSubstr("Usage: kxcpu " + std::string(command))) << command;
     }
-    EXPECT_THAT(run_kxcpu({"--version"}).out, HasSubstr("kxcpu 0."));
+}
+
+// --version and info name the version of each part a run loads: kxcpu's own,
+// the platform's, and what the plug-in and generator files carry.
+TEST(CliVersions, EachPartAndItsFile) {
+    const ProcessResult version = run_kxcpu({"--version"});
+    EXPECT_EQ(version.exit_status, 0) << version.err;
+    EXPECT_EQ(version.out.substr(0, version.out.find("\nplug-in")), "kxcpu " KXCPU_VERSION "\nplatform " KXCPU_VERSION);
+    EXPECT_THAT(version.out, HasSubstr("\nplug-in " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_PLUGIN) + ")\n"));
+    EXPECT_THAT(version.out, HasSubstr("\ngenerator " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_GENERATOR)));
+
+    json items = json::object();
+    for (const json& row : json_rows(run_kxcpu({"info", "--json"}).out)) items[row.at("item").get<std::string>()] = row.at("value");
+    for (const char* item : {"version", "platform.version", "plugin.version", "generator.main.version"})
+        EXPECT_EQ(items.value(item, json()), KXCPU_VERSION) << item;
+
+    // A plug-in that is not found does not keep --version from answering.
+    const ProcessResult lost = run_kxcpu({"--version"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
+    EXPECT_EQ(lost.exit_status, 0);
+    EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
 }
 
 // ---- Set-up errors: what was looked for, and how to fix it -------------------------------

@@ -15,6 +15,7 @@
 #include "locations.hpp"
 #include "models.hpp"
 #include "options.hpp"
+#include "versions.hpp"
 
 namespace kxcli {
 namespace {
@@ -177,7 +178,9 @@ int run(int argc, const char* const* argv) {
     CLI::App app("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the "
                  "engineering tool loads it.",
                  "kxcpu");
-    app.set_version_flag("--version", std::string("kxcpu ") + KXCPU_VERSION);
+    app.set_version_flag("--version", version_report,
+                         "show the versions of kxcpu, the platform, and the plug-in and code generator library a "
+                         "run loads, and exit");
     // The same options on every system: "/path" is a path, not "/option".
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
