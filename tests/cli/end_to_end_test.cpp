@@ -214,6 +214,21 @@ TEST(CliVersions, EachPartAndItsFile) {
     EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
 }
 
+// examples/minimal_generator, registered by the .reg file its build writes:
+// kxcpu converts with it and names its version.
+TEST(CliExamples, TheMinimalGeneratorThroughItsRegistryFile) {
+    const ProcessResult check = run_kxcpu({"check", "--json", "--registry", KXCPU_TEST_MINIMAL_REGISTRY, "D100", "x1a0", "ZR10"});
+    EXPECT_EQ(check.exit_status, 1) << check.err;
+    const std::vector<json> rows = json_rows(check.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at("result_text"), "D");
+    EXPECT_EQ(rows[1].at("radix"), 16);
+    EXPECT_EQ(rows[2].at("result"), "0x01802001");
+
+    const ProcessResult version = run_kxcpu({"--version"}, with_environment("KX_REGISTRY", KXCPU_TEST_MINIMAL_REGISTRY));
+    EXPECT_THAT(version.out, HasSubstr("\ngenerator 1.0.0 ("));
+}
+
 // ---- Set-up errors: what was looked for, and how to fix it -------------------------------
 
 TEST(CliSetupErrors, MissingPlugin) {

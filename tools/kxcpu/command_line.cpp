@@ -134,6 +134,19 @@ CLI::App* add_conform_command(CLI::App& app, CommandOptions& options, std::strin
     return conform;
 }
 
+CLI::App* add_registry_command(CLI::App& app, RegistryFileOptions& options) {
+    CLI::App* registry = app.add_subcommand(
+        "registry", "Write the .reg file that registers the reference code generator library of an install tree "
+                    "under the three generator keys, as cmake --install writes it: for a copied or moved install.");
+    registry->add_option("--write", options.write, "the registry file to write")->required()->type_name("FILE");
+    registry->add_option("--install-root", options.install_root,
+                         "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
+                         "this kxcpu")
+        ->type_name("DIR");
+    registry->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
+    return registry;
+}
+
 struct BatchCommandInfo {
     const char* name;
     BatchCommand command;
@@ -215,6 +228,7 @@ int run(int argc, const char* const* argv) {
     CLI::App* models = app.add_subcommand("models", "List the CPU objects --model can make and their limits.");
     add_format_options(*models, options.format);
     CLI::App* conform = add_conform_command(app, options, cpu_type);
+    CLI::App* registry = add_registry_command(app, options.registry_file);
 
     try {
         app.parse(argc, argv);
@@ -228,6 +242,7 @@ int run(int argc, const char* const* argv) {
         if (app.got_subcommand(models)) return run_models(options);
         if (app.got_subcommand(conform)) return run_conform(options);
         if (app.got_subcommand(info)) return run_info(options);
+        if (app.got_subcommand(registry)) return run_registry(options);
         for (const auto& [command, which] : batch) {
             if (!app.got_subcommand(command)) continue;
             if (options.input.designations.empty() && options.input.input_file.empty())
