@@ -172,6 +172,8 @@ TEST(CliExitStatus, ZeroOneTwo) {
         {{"convert", "--cpu-type", "0xZZ", "D1"}, 2},
         {{"convert", "--points", "-2", "D1"}, 2},
         {{"convert", "--input", "/nonexistent/list.txt"}, 2},
+        {{"registry"}, 2},                       // --write FILE is required
+        {{"registry", "--write", "/nonexistent/folder/kxcpu.reg"}, 2},
         {{"nosuchcommand"}, 2},
         {{}, 2},
         {{"--help"}, 0},
@@ -212,6 +214,33 @@ TEST(CliVersions, EachPartAndItsFile) {
     const ProcessResult lost = run_kxcpu({"--version"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
     EXPECT_EQ(lost.exit_status, 0);
     EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
+}
+
+// registry --write warns exactly when the InstallPath it writes is longer
+// than the 127 characters the plug-in reads, and writes the file either way.
+// (InstallTree holds its bytes to those cmake --install writes.)
+TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
+    const kx::test::TempDir folder;
+    const std::string file = (folder.path() / "kxcpu.reg").string();
+    const std::string root = (folder.path() / "r").string();
+    const ProcessResult probe = run_kxcpu({"registry", "--write", file, "--install-root", root});
+    ASSERT_EQ(probe.exit_status, 0) << probe.err;
+    // The InstallPath of a root of n characters has n + (what the layout adds).
+    std::ifstream written(file, std::ios::binary);
+    const std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::size_t at = reg.find("\"InstallPath\"=\"") + 15;
+    std::string install_path = reg.substr(at, reg.find('"', at) - at);
+    for (std::size_t escape = install_path.find("\\\\"); escape != std::string::npos;
+         escape = install_path.find("\\\\", escape + 1))
+        install_path.erase(escape, 1);
+    const std::size_t added = install_path.size() - root.size();
+    for (const std::size_t length : {std::size_t{127}, std::size_t{128}}) {
+        const std::string long_root = root + std::string(length - added - root.size(), 'd');
+        const ProcessResult run = run_kxcpu({"registry", "--write", file, "--install-root", long_root});
+        EXPECT_EQ(run.exit_status, 0) << length << run.err;
+        EXPECT_EQ(run.err.find("but the plug-in reads at most 127") != std::string::npos, length > 127)
+            << length << "\n" << run.err;
+    }
 }
 
 // examples/minimal_generator, registered by the .reg file its build writes:
