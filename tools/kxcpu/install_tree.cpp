@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kGeneratorFolders[] = {KXCPU_INSTALL_GENERATOR_ROOT, "lib"};
 
 std::filesystem::path normal(const std::filesystem::path& path) {
-    std::filesystem::path normal = std::filesystem::absolute(path).lexically_normal();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::filesystem::path normal = (error ? path : absolute).lexically_normal();
     // "/opt/kxcpu/" and "/opt/kxcpu" name one folder; keep the form without the separator.
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
     return normal;

@@ -40,11 +40,11 @@ void warn_if_too_long(const std::string& file, const std::string& install_path, 
                  file.c_str(), install_path.c_str(), length, kx::generator::kFixedBufferCharacters, root.c_str());
 }
 
-}  // namespace
-
+// InstallPath for the folder that holds CodeGenerator/: the folder and a
+// backslash, as the plug-in appends "CodeGenerator\<name>" to it.
 std::string install_path_for(const std::string& folder) {
     std::string path = folder;
-    if (kRegistryFileCrlf) {
+    if (kWindowsRegistryFile) {
         while (!path.empty() && path.back() == '\\') path.pop_back();
         path.push_back('\\');
     } else {
@@ -53,11 +53,12 @@ std::string install_path_for(const std::string& folder) {
     return path;
 }
 
+// The registry file's text for an InstallPath.
 std::string registry_file_text(const std::string& install_path) {
     std::string text(kRegistryTemplate);
     substitute(text, "KX_REG_INSTALL_PATH", install_path);
     substitute(text, "KX_REG_GENERATOR_NAME", KXCPU_GENERATOR_FILE_NAME);
-    if (!kRegistryFileCrlf) return text;
+    if (!kWindowsRegistryFile) return text;
     // reg.exe reads the lines of a Windows text file.
     std::string crlf;
     for (const char c : text) {
@@ -66,6 +67,8 @@ std::string registry_file_text(const std::string& install_path) {
     }
     return crlf;
 }
+
+}  // namespace
 
 std::string registry_write_command(const std::string& file) {
     const InstallTree tree = install_tree({});

@@ -11,14 +11,6 @@
 
 namespace kxcli {
 
-// InstallPath for the folder that holds CodeGenerator/: the folder and a
-// backslash, as the plug-in appends "CodeGenerator\<name>" to it ("/usr/lib/kxcpu/\",
-// "C:\Program Files\kxcpu\").
-std::string install_path_for(const std::string& folder);
-
-// The registry file's text for an InstallPath.
-std::string registry_file_text(const std::string& install_path);
-
 // The command line that writes file for the tree of the running kxcpu, as
 // a user types it; empty when this tree has no reference generator.
 std::string registry_write_command(const std::string& file);
