@@ -235,6 +235,9 @@ int run(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? kAllConverted : kSetupFailed;
+    } catch (const std::bad_alloc&) {  // --version reads files and the registry while parsing
+        std::fprintf(stderr, "kxcpu: out of memory\n");
+        return kSetupFailed;
     }
     options.setup.cpu_type = parse_cpu_type(cpu_type).value_or(kDefaultCpuType);
 
