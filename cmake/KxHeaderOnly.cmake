@@ -15,7 +15,7 @@ function(kx_header_only package target folder)
     find_path(kx_${package}_root ${folder} PATHS /usr/include /usr/local/include
               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     if(kx_${package}_root)
-      set(shim ${CMAKE_BINARY_DIR}/header-only/${package})
+      set(shim ${PROJECT_BINARY_DIR}/header-only/${package})
       file(MAKE_DIRECTORY ${shim})
       file(CREATE_LINK ${kx_${package}_root}/${folder} ${shim}/${folder} SYMBOLIC)
       add_library(${target} INTERFACE IMPORTED GLOBAL)

@@ -15,7 +15,7 @@ if(NOT KX_WINE OR NOT KX_WINESERVER)
   return()
 endif()
 
-set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(KX_WINEPREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 # Test programs find the compiler's runtime DLLs through WINEPATH (the
 # programs we ship carry their runtime; see kx_self_contained), and the
 # reference generator, which the generator's own tests link.
@@ -27,7 +27,7 @@ foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
   get_filename_component(runtime_dir "${runtime_dir}" DIRECTORY)
   string(APPEND kx_runtime_path "Z:${runtime_dir};")
 endforeach()
-set(KX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+set(KX_WINE_RUN ${PROJECT_BINARY_DIR}/wine-run)
 file(CONFIGURE OUTPUT ${KX_WINE_RUN} CONTENT [=[#!/bin/sh
 # Runs a program of this build tree under Wine, in the tree's own prefix.
 export WINEPREFIX='@KX_WINEPREFIX@' WINEDEBUG=-all WINEPATH='@kx_runtime_path@'

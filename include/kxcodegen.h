@@ -24,6 +24,7 @@
 #endif
 
 #include "kxabi.h"
+#include "kxcpu_version.h"
 #include "kxdevcode.h"
 
 #ifdef __cplusplus

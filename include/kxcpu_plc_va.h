@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include "kxabi.h"
+#include "kxcpu_version.h"
 #include "kxdevcode.h"
 #include "kxplatform.h"
 

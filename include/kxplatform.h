@@ -6,7 +6,8 @@
  * - task memory (one allocator for every library in the process),
  * - a read-only registry backed by a .reg text file or an in-memory store,
  * - dynamic loading of libraries by path, with a lookup observer,
- * - the host framework's module registration.
+ * - the host framework's module registration,
+ * - the version of the library the process runs with.
  *
  * Every function is safe to call from several threads at once.
  */
@@ -17,6 +18,7 @@
 #include <stdint.h>
 
 #include "kxabi.h"
+#include "kxcpu_version.h"
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
@@ -110,9 +112,10 @@ KXPLATFORM_API int KX_CDECL kx_registry_use_file(const char* path);
 KXPLATFORM_API int KX_CDECL kx_registry_use_text(const char* reg_text);
 /* Without either call, the file named by the environment variable KX_REGISTRY
    is used, else the default: on Windows the machine's registry, elsewhere
-   kxcpu.reg in the directory that holds libkxplatform.so. That choice is made
-   once, on the first use of KX_HKEY_LOCAL_MACHINE; a missing file is an empty
-   registry. The accepted file format is described in platform/README.md. */
+   kxcpu.reg in the directory that holds libkxplatform.so, or when there is
+   none there, /etc/kxcpu/kxcpu.reg. That choice is made once, on the first
+   use of KX_HKEY_LOCAL_MACHINE; a missing file is an empty registry. The
+   accepted file format is described in platform/README.md. */
 
 /* Which registry the process reads now, for diagnostics. */
 #define KX_REGISTRY_UNCHOSEN 0 /* none yet: the default is chosen on first use */
@@ -158,6 +161,12 @@ KXPLATFORM_API int KX_CDECL kx_framework_register(const char* module_name);
 KXPLATFORM_API void KX_CDECL kx_framework_unregister(const char* module_name);
 /* 1 or 0. */
 KXPLATFORM_API int KX_CDECL kx_framework_is_registered(const char* module_name);
+
+/* ---- Version ---------------------------------------------------------------
+ * The version of this libkxplatform, "0.2.0": the KXCPU_VERSION it was built
+ * with, which may be newer than the one a host was compiled against
+ * (docs/compatibility.md). Never NULL; valid for the life of the process. */
+KXPLATFORM_API const char* KX_CDECL kx_platform_version(void);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,9 @@
 # Builds everything and runs every test in each build: native x86-64,
 # AddressSanitizer + UndefinedBehaviorSanitizer, i386, clang, and the Windows
 # DLLs (i686 and x86-64, tested under Wine). A compiler warning fails a build.
+# After the native build, "install" uses it as programs outside the tree do
+# (scripts/check-install.sh: find_package, pkg-config, add_subdirectory, the
+# .deb).
 # Prints one line per build, and the failures of a failing build in full;
 # each build keeps its whole log in build/<name>/ (configure.log, build.log,
 # test.log). KX_JOBS sets the parallelism (default: the number of cores);
@@ -11,13 +14,27 @@ kx_root=$(cd "$(dirname "$0")/.." && pwd)
 source "$kx_root/scripts/builds.sh"
 "$kx_root/scripts/install-deps.sh" || exit 1
 jobs=${KX_JOBS:-$(nproc)}
-builds=(${KX_BUILDS:-native asan i386 clang win32 win64})
+builds=(${KX_BUILDS:-native install asan i386 clang win32 win64})
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 failed=()
 started=$SECONDS
 
+# The install step: on the native build, once its tests have passed.
+run_install() {
+  local begin=$SECONDS line
+  if [[ " ${failed[*]} " == *" native "* ]] || [ ! -x "$kx_root/build/native/bin/kxcpu" ]; then
+    echo "==== install: skipped, the native build has not passed"
+    return 0
+  fi
+  line=$(KX_JOBS=$jobs "$kx_root/scripts/check-install.sh" "$kx_root/build/native")
+  local status=$?
+  echo "==== $line ($((SECONDS - begin)) s)"
+  return $status
+}
+
 run_build() {
+  [ "$1" = install ] && { run_install; return; }
   local name=$1 dir="$kx_root/build/$1" begin=$SECONDS
   local missing
   missing=$(kx_build_missing "$name")

@@ -1,6 +1,8 @@
 # The default registry file: it registers the reference generator under the
 # main, PKT and TL code generator keys. Used at configure time and, in script
-# mode, at install time.
+# mode, at install time; kxcpu registry --write fills in the same template
+# the same way (tools/kxcpu/registry_file.cpp), and a test holds the two to
+# the same bytes.
 
 set(KX_REGISTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/kxcpu.reg.in")
 
@@ -54,4 +56,26 @@ function(kx_write_registry_file file library_dir generator_name)
   else()
     configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
   endif()
+endfunction()
+
+# kx_install_registry_file(<generator root> <libdir> <generator file name>),
+# at install time: the registry file of the tree under CMAKE_INSTALL_PREFIX,
+# whose InstallPath is <prefix>/<generator root>/. A system install (prefix
+# /usr) puts it in /etc/kxcpu/, which the platform reads when no kxcpu.reg
+# lies beside the library; any other prefix keeps the tree self-contained,
+# with the file beside libkxplatform in <prefix>/<libdir>.
+function(kx_install_registry_file generator_root libdir generator_name)
+  string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
+  if(NOT IS_ABSOLUTE "${libdir}")
+    set(libdir "${prefix}/${libdir}")
+  endif()
+  if(prefix STREQUAL "/usr")
+    set(file /etc/kxcpu/kxcpu.reg)
+  else()
+    set(file "${libdir}/kxcpu.reg")
+  endif()
+  message(STATUS "Installing: $ENV{DESTDIR}${file}")
+  kx_write_registry_file("$ENV{DESTDIR}${file}" "${prefix}/${generator_root}" ${generator_name})
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "$ENV{DESTDIR}${file}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

@@ -14,6 +14,10 @@
 
 using kx::codegen::Generator;
 
+// The version in the file, for kxcpu and other tools: a generator exports
+// nothing but its entry points.
+KXCPU_LIBRARY_VERSION_NOTE(KXCPU_VERSION);
+
 namespace {
 
 template <class Work>

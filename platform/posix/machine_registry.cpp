@@ -1,8 +1,11 @@
-// There is no machine registry here: the default registry is kxcpu.reg in
-// the directory of this library.
+// There is no machine registry here. The default registry is kxcpu.reg in
+// the directory of this library, which a self-contained install tree (or the
+// build tree) keeps there; without it, the machine-wide file a system
+// package installs, /etc/kxcpu/kxcpu.reg.
 #include "machine_registry.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "kxplatform.h"
 
@@ -10,6 +13,7 @@ namespace kx::platform::machine_registry {
 namespace {
 
 constexpr const char* kDefaultFileName = "kxcpu.reg";
+constexpr const char* kMachineFile = "/etc/kxcpu/kxcpu.reg";
 
 // The directory of the file this library was loaded from.
 std::string library_directory() {
@@ -22,9 +26,20 @@ std::string library_directory() {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool is_file(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
-std::optional<std::string> default_file() { return library_directory() + "/" + kDefaultFileName; }
+// A file that is missing in both places is named by the first, the one a
+// host can write beside the library (kxcpu registry --write).
+std::optional<std::string> default_file() {
+    std::string beside = library_directory() + "/" + kDefaultFileName;
+    if (!is_file(beside) && is_file(kMachineFile)) return std::string(kMachineFile);
+    return beside;
+}
 
 const char* description() noexcept { return "no machine registry"; }
 

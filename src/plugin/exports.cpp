@@ -5,6 +5,10 @@
 #include "plugin/communication_cpu.hpp"
 #include "series/models.hpp"
 
+// The version in the file, for kxcpu and other tools: the 31 exports are all
+// the plug-in exports.
+KXCPU_LIBRARY_VERSION_NOTE(KXCPU_VERSION);
+
 namespace {
 
 const KXCpuOperations& ops(void* cpu) { return *kxcpu_operations(cpu); }

@@ -17,6 +17,7 @@
 #include "conform/library_symbols.hpp"
 #include "conform/probe_protocol.hpp"
 #include "conform/report.hpp"
+#include "kxcpu_version.h"
 
 namespace kxcli::conform {
 namespace {
@@ -102,6 +103,27 @@ TEST(ConformSymbols, OtherFilesSayWhatTheyAre) {
         EXPECT_THAT(symbols.why, HasSubstr(c.why));
     }
     EXPECT_FALSE(read_exported_symbols("/nonexistent/lib.so").read);
+}
+
+TEST(LibraryVersion, TheReferenceCarriesItsVersionAndAGeneratorWithoutOneHasNone) {
+    EXPECT_EQ(read_library_version(KXCPU_TEST_GENERATOR), KXCPU_VERSION);
+    EXPECT_EQ(read_library_version(KXCPU_TEST_PLUGIN), KXCPU_VERSION);
+    EXPECT_EQ(read_library_version(KXCPU_TEST_FAKE_MAIN), std::nullopt);
+    EXPECT_EQ(read_library_version("/nonexistent/lib.so"), std::nullopt);
+}
+
+// Every cut of the file: the version or nothing, never a read outside the
+// bytes (the sanitizer build would say so).
+TEST(LibraryVersion, ACutFileGivesTheVersionOrNothing) {
+    const std::vector<std::uint8_t> file = bytes_of(KXCPU_TEST_GENERATOR);
+    const std::span<const std::uint8_t> whole(file);
+    const bool elf = file.size() > 4 && file[0] == 0x7F;
+    for (std::size_t size = 0; size < file.size(); size += size < 1024 ? 1 : 509) {
+        const std::span<const std::uint8_t> cut = whole.first(size);
+        const std::optional<std::string> version = elf ? read_elf_version(cut) : read_pe_version(cut);
+        EXPECT_EQ(version.value_or(KXCPU_VERSION), KXCPU_VERSION) << "cut at " << size;
+    }
+    EXPECT_EQ(elf ? read_elf_version(whole) : read_pe_version(whole), KXCPU_VERSION);
 }
 
 TEST(ConformTranscript, FieldsSurviveTheirSeparatorsAndACutEndIsDropped) {

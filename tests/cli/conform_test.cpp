@@ -103,6 +103,26 @@ TEST(Conform, ASmallGeneratorPassesAndTheDevicesItLacksAreUnsupported) {
     EXPECT_EQ(run.row("robustness.single_characters").at("checked"), 0xFFFF);
 }
 
+// examples/minimal_generator knows M, D, X, Y and W: those pass, every other
+// row of the device name table is unsupported, and nothing fails.
+TEST(Conform, TheMinimalGeneratorExamplePassesForItsDevicesAndLacksTheRest) {
+    const Conform run = conform(KXCPU_TEST_MINIMAL_GENERATOR, {"--device-points", "D=100,M=none"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.with_verdict("fail"), std::vector<std::string>{});
+    EXPECT_EQ(run.with_verdict("warn"), std::vector<std::string>{});
+    std::vector<std::string> passed, unsupported;
+    for (const std::string& check : run.order) {
+        if (!check.starts_with("device.") && !check.starts_with("qualifier.")) continue;
+        (run.verdict(check) == "pass" ? passed : unsupported).push_back(check);
+    }
+    EXPECT_EQ(passed, (std::vector<std::string>{"device.M", "device.X", "device.Y", "device.D", "device.W"}));
+    EXPECT_EQ(unsupported.size(), 53u - passed.size());
+    for (const std::string& check : unsupported) EXPECT_EQ(run.verdict(check), "unsupported") << check;
+    for (const char* check : {"text.round_trip", "ranges.agree", "ranges.device_points", "kinds.access_size",
+                              "nop.task_memory", "outputs.bounds", "robustness.single_characters", "exports.symbols"})
+        EXPECT_EQ(run.verdict(check), "pass") << check;
+}
+
 TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
     const struct {
         const char* fault;

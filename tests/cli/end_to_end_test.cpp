@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kxcpu_process.hpp"
+#include "kxcpu_version.h"
 #include "support/reg_string.hpp"
 #include "support/short_install_path.hpp"
 
@@ -171,6 +172,8 @@ TEST(CliExitStatus, ZeroOneTwo) {
         {{"convert", "--cpu-type", "0xZZ", "D1"}, 2},
         {{"convert", "--points", "-2", "D1"}, 2},
         {{"convert", "--input", "/nonexistent/list.txt"}, 2},
+        {{"registry"}, 2},                       // --write FILE is required
+        {{"registry", "--write", "/nonexistent/folder/kxcpu.reg"}, 2},
         {{"nosuchcommand"}, 2},
         {{}, 2},
         {{"--help"}, 0},
@@ -191,7 +194,68 @@ TEST(CliExitStatus, HelpForEverySubcommandAndVersion) {
         EXPECT_EQ(run.exit_status, 0) << command;
         EXPECT_THAT(run.out, HasSubstr("Usage: kxcpu " + std::string(command))) << command;
     }
-    EXPECT_THAT(run_kxcpu({"--version"}).out, HasSubstr("kxcpu 0."));
+}
+
+// --version and info name the version of each part a run loads: kxcpu's own,
+// the platform's, and what the plug-in and generator files carry.
+TEST(CliVersions, EachPartAndItsFile) {
+    const ProcessResult version = run_kxcpu({"--version"});
+    EXPECT_EQ(version.exit_status, 0) << version.err;
+    EXPECT_EQ(version.out.substr(0, version.out.find("\nplug-in")), "kxcpu " KXCPU_VERSION "\nplatform " KXCPU_VERSION);
+    EXPECT_THAT(version.out, HasSubstr("\nplug-in " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_PLUGIN) + ")\n"));
+    EXPECT_THAT(version.out, HasSubstr("\ngenerator " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_GENERATOR)));
+
+    json items = json::object();
+    for (const json& row : json_rows(run_kxcpu({"info", "--json"}).out)) items[row.at("item").get<std::string>()] = row.at("value");
+    for (const char* item : {"version", "platform.version", "plugin.version", "generator.main.version"})
+        EXPECT_EQ(items.value(item, json()), KXCPU_VERSION) << item;
+
+    // A plug-in that is not found does not keep --version from answering.
+    const ProcessResult lost = run_kxcpu({"--version"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
+    EXPECT_EQ(lost.exit_status, 0);
+    EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
+}
+
+// registry --write warns exactly when the InstallPath it writes is longer
+// than the 127 characters the plug-in reads, and writes the file either way.
+// (InstallTree holds its bytes to those cmake --install writes.)
+TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
+    const kx::test::TempDir folder;
+    const std::string file = (folder.path() / "kxcpu.reg").string();
+    const std::string root = (folder.path() / "r").string();
+    const ProcessResult probe = run_kxcpu({"registry", "--write", file, "--install-root", root});
+    ASSERT_EQ(probe.exit_status, 0) << probe.err;
+    // The InstallPath of a root of n characters has n + (what the layout adds).
+    std::ifstream written(file, std::ios::binary);
+    const std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::size_t at = reg.find("\"InstallPath\"=\"") + 15;
+    std::string install_path = reg.substr(at, reg.find('"', at) - at);
+    for (std::size_t escape = install_path.find("\\\\"); escape != std::string::npos;
+         escape = install_path.find("\\\\", escape + 1))
+        install_path.erase(escape, 1);
+    const std::size_t added = install_path.size() - root.size();
+    for (const std::size_t length : {std::size_t{127}, std::size_t{128}}) {
+        const std::string long_root = root + std::string(length - added - root.size(), 'd');
+        const ProcessResult run = run_kxcpu({"registry", "--write", file, "--install-root", long_root});
+        EXPECT_EQ(run.exit_status, 0) << length << run.err;
+        EXPECT_EQ(run.err.find("but the plug-in reads at most 127") != std::string::npos, length > 127)
+            << length << "\n" << run.err;
+    }
+}
+
+// examples/minimal_generator, registered by the .reg file its build writes:
+// kxcpu converts with it and names its version.
+TEST(CliExamples, TheMinimalGeneratorThroughItsRegistryFile) {
+    const ProcessResult check = run_kxcpu({"check", "--json", "--registry", KXCPU_TEST_MINIMAL_REGISTRY, "D100", "x1a0", "ZR10"});
+    EXPECT_EQ(check.exit_status, 1) << check.err;
+    const std::vector<json> rows = json_rows(check.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at("result_text"), "D");
+    EXPECT_EQ(rows[1].at("radix"), 16);
+    EXPECT_EQ(rows[2].at("result"), "0x01802001");
+
+    const ProcessResult version = run_kxcpu({"--version"}, with_environment("KX_REGISTRY", KXCPU_TEST_MINIMAL_REGISTRY));
+    EXPECT_THAT(version.out, HasSubstr("\ngenerator 1.0.0 ("));
 }
 
 // ---- Set-up errors: what was looked for, and how to fix it -------------------------------

@@ -1,10 +1,10 @@
 # Installs the codegen component into a scratch prefix and checks the layout.
-# ELF: the library under <libdir>/CodeGenerator/ and kxcpu.reg in <libdir>
-# with the installed InstallPath. Windows: the library under
-# <folder>/CodeGenerator/ and kxcpu.reg beside the folder, naming the place
-# the folder is meant to be copied to.
+# ELF: the library under <libdir>/kxcpu/CodeGenerator/ and kxcpu.reg in
+# <libdir> with the installed <libdir>/kxcpu/ as InstallPath. Windows: the
+# library under <folder>/CodeGenerator/ and kxcpu.reg beside the folder,
+# naming the place the folder is meant to be copied to.
 # -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DGENERATOR=<file name>
-#   [-DWINDOWS_INSTALL_DIR=<Windows folder>]
+#   (-DLIBDIR=<libdir> | -DWINDOWS_INSTALL_DIR=<Windows folder>)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component codegen
                         --prefix "${PREFIX}"
@@ -27,10 +27,10 @@ if(WINDOWS_INSTALL_DIR)
   endif()
   string(REPLACE "/" "\\\\" install_path "${WINDOWS_INSTALL_DIR}\\\\")
 else()
-  if(NOT EXISTS "${registry_dir}/CodeGenerator/${GENERATOR}")
-    message(FATAL_ERROR "${GENERATOR} is not in ${registry_dir}/CodeGenerator")
+  if(NOT registry_dir STREQUAL "${PREFIX}/${LIBDIR}" OR NOT EXISTS "${registry_dir}/kxcpu/CodeGenerator/${GENERATOR}")
+    message(FATAL_ERROR "expected <prefix>/${LIBDIR}/kxcpu.reg and <prefix>/${LIBDIR}/kxcpu/CodeGenerator/${GENERATOR}")
   endif()
-  set(install_path "${registry_dir}/\\\\")
+  set(install_path "${registry_dir}/kxcpu/\\\\")
 endif()
 string(FIND "${text}" "\"InstallPath\"=\"${install_path}\"" at)
 if(at EQUAL -1)

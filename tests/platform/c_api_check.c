@@ -18,5 +18,9 @@ int kx_c_api_check(void) {
     void* memory = kx_task_alloc(16);
     ok = ok && memory != NULL;
     kx_task_free(memory);
+
+    /* The library runs with the version of the headers it was built from. */
+    ok = ok && strcmp(kx_platform_version(), KXCPU_VERSION) == 0;
+    ok = ok && KXCPU_VERSION_NUMBER == KXCPU_VERSION_MAJOR * 10000 + KXCPU_VERSION_MINOR * 100 + KXCPU_VERSION_PATCH;
     return ok;
 }

@@ -15,6 +15,7 @@
 #include "locations.hpp"
 #include "models.hpp"
 #include "options.hpp"
+#include "versions.hpp"
 
 namespace kxcli {
 namespace {
@@ -133,6 +134,19 @@ CLI::App* add_conform_command(CLI::App& app, CommandOptions& options, std::strin
     return conform;
 }
 
+CLI::App* add_registry_command(CLI::App& app, RegistryFileOptions& options) {
+    CLI::App* registry = app.add_subcommand(
+        "registry", "Write the .reg file that registers the reference code generator library of an install tree "
+                    "under the three generator keys, as cmake --install writes it: for a copied or moved install.");
+    registry->add_option("--write", options.write, "the registry file to write")->required()->type_name("FILE");
+    registry->add_option("--install-root", options.install_root,
+                         "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
+                         "this kxcpu")
+        ->type_name("DIR");
+    registry->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
+    return registry;
+}
+
 struct BatchCommandInfo {
     const char* name;
     BatchCommand command;
@@ -177,7 +191,9 @@ int run(int argc, const char* const* argv) {
     CLI::App app("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the "
                  "engineering tool loads it.",
                  "kxcpu");
-    app.set_version_flag("--version", std::string("kxcpu ") + KXCPU_VERSION);
+    app.set_version_flag("--version", version_report,
+                         "show the versions of kxcpu, the platform, and the plug-in and code generator library a "
+                         "run loads, and exit");
     // The same options on every system: "/path" is a path, not "/option".
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
@@ -212,12 +228,16 @@ int run(int argc, const char* const* argv) {
     CLI::App* models = app.add_subcommand("models", "List the CPU objects --model can make and their limits.");
     add_format_options(*models, options.format);
     CLI::App* conform = add_conform_command(app, options, cpu_type);
+    CLI::App* registry = add_registry_command(app, options.registry_file);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? kAllConverted : kSetupFailed;
+    } catch (const std::bad_alloc&) {  // --version reads files and the registry while parsing
+        std::fprintf(stderr, "kxcpu: out of memory\n");
+        return kSetupFailed;
     }
     options.setup.cpu_type = parse_cpu_type(cpu_type).value_or(kDefaultCpuType);
 
@@ -225,6 +245,7 @@ int run(int argc, const char* const* argv) {
         if (app.got_subcommand(models)) return run_models(options);
         if (app.got_subcommand(conform)) return run_conform(options);
         if (app.got_subcommand(info)) return run_info(options);
+        if (app.got_subcommand(registry)) return run_registry(options);
         for (const auto& [command, which] : batch) {
             if (!app.got_subcommand(command)) continue;
             if (options.input.designations.empty() && options.input.input_file.empty())

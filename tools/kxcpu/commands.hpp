@@ -12,6 +12,7 @@ int run_batch_command(BatchCommand command, const CommandOptions& options);
 int run_info(const CommandOptions& options);
 int run_models(const CommandOptions& options);
 int run_conform(const CommandOptions& options);
+int run_registry(const CommandOptions& options);
 
 }  // namespace kxcli
 

@@ -8,6 +8,7 @@
 #include "row_writer.hpp"
 #include "setup.hpp"
 #include "system.hpp"
+#include "versions.hpp"
 
 namespace kxcli {
 namespace {
@@ -48,7 +49,10 @@ int run_info(const CommandOptions& options) {
     OutputBuffer out(system::kStandardOutput);
     const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out);
     InfoRows rows(*writer);
+    rows.add("version", std::string(KXCPU_VERSION));
+    rows.add("platform.version", std::string(kx_platform_version()));
     rows.add("plugin", setup.plugin().path());
+    rows.add("plugin.version", library_version(setup.plugin().path()));
     rows.add("model", std::string(session.model().name) + " (" + std::string(session.model().factory_name) + ")");
     for (const HandshakeCheck& check : setup.handshake())
         rows.add(handshake_item(check.key), check.answered ? std::string("answered") : std::string("not answered"));
@@ -61,6 +65,7 @@ int run_info(const CommandOptions& options) {
         const std::string item = "generator." + std::string(entry.key->label);
         rows.add(item, entry.name ? Cell::of_text(entry.path) : Cell::null());
         rows.add(item + ".status", entry.loads ? std::string("loads") : entry.problem);
+        rows.add(item + ".version", entry.loads ? Cell::of_text(library_version(entry.path)) : Cell::null());
     }
     rows.add("cpu_type", Cell::of_hex(options.setup.cpu_type, 8));
     rows.add("selected_generator", std::string(generator_key(selected).label));

@@ -53,8 +53,15 @@ struct ConformOptions {
     std::size_t probe_from = 0;
 };
 
+// registry: the .reg file to write for an install tree.
+struct RegistryFileOptions {
+    std::string write;        // --write FILE
+    std::string install_root; // --install-root DIR; empty: the tree of the running kxcpu
+};
+
 struct CommandOptions {
     SetupOptions setup;
+    RegistryFileOptions registry_file;
     ConformOptions conform;
     InputOptions input;
     ConversionOptions conversion;

@@ -7,6 +7,7 @@
 #include "exit_status.hpp"
 #include "generator/registry_value.hpp"
 #include "kxplatform.hpp"
+#include "registry_file.hpp"
 #include "utf8_path.hpp"
 #include "wide_text.hpp"
 
@@ -62,6 +63,22 @@ void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
 
 bool readable(const std::string& file) { return std::ifstream(path_from_utf8(file)).good(); }
 
+// The exact command that registers this tree's reference generator for the
+// registry in use, or what stands in its way.
+std::string how_to_register(const RegistryReport& report) {
+    const std::string other = "or name a registry file that names an installed generator with --registry FILE or "
+                              "KX_REGISTRY";
+    const bool machine = report.kind == KX_REGISTRY_MACHINE;
+    const std::string command = registry_write_command(machine ? std::string("kxcpu.reg") : report.source);
+    if (command.empty())
+        return "This kxcpu's tree holds no reference generator (CodeGenerator/" KXCPU_GENERATOR_FILE_NAME
+               "): install it, " + other;
+    if (machine)
+        return "Register the generator of this folder as an administrator: `" + command + " && reg import kxcpu.reg " +
+               (sizeof(void*) == 4 ? "/reg:32" : "/reg:64") + "`, " + other;
+    return "Register the generator of this tree: `" + command + "`, " + other;
+}
+
 }  // namespace
 
 void select_registry(const std::string& file) {
@@ -116,26 +133,19 @@ std::string registry_setup(const RegistryReport& report) {
 void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
     if (entry.loads) return;
-    const std::string kFix =
-        report.kind == KX_REGISTRY_MACHINE
-            ? std::string("Register the generator: import the kxcpu.reg of the installed folder with `reg import "
-                          "kxcpu.reg ") + (sizeof(void*) == 4 ? "/reg:32" : "/reg:64") +
-                  "` as an administrator, or name a registry file with --registry FILE or KX_REGISTRY"
-            : "Build the project (it writes kxcpu.reg and CodeGenerator/" KXCPU_GENERATOR_FILE_NAME
-              " beside the plug-in), or name a registry file that names an installed generator with "
-              "--registry FILE or KX_REGISTRY";
+    const std::string fix = how_to_register(report);
     if (report.kind == KX_REGISTRY_FILE && !report.source_readable) {
         const char* named = std::getenv("KX_REGISTRY");
         const std::string how = named != nullptr && *named != '\0' ? "named by KX_REGISTRY"
                                                                     : "the default, beside libkxplatform.so";
         throw SetupError("the registry file " + report.source + " (" + how + ") was not found. " +
-                         std::string(kFix));
+                         fix);
     }
     const std::string where = report.kind == KX_REGISTRY_MACHINE ? "the registry " + report.source
                               : report.source.empty()            ? "the in-memory registry"
                                                                  : "the registry file " + report.source;
     throw SetupError("the " + std::string(entry.key->label) + " code generator library, which the CPU type selects, "
-                     "cannot be used: " + entry.problem + " (in " + where + "). " + std::string(kFix));
+                     "cannot be used: " + entry.problem + " (in " + where + "). " + fix);
 }
 
 }  // namespace kxcli

@@ -22,6 +22,11 @@ std::vector<std::string> start(int argc, char** argv);
 // The running program's file; empty when it cannot be told.
 std::string executable_path();
 
+// An argument as it is typed in the system's shell: quoted when it holds a
+// blank or a character the shell would read ('...' with POSIX shells,
+// "..." for cmd.exe).
+std::string command_word(const std::string& argument);
+
 // A file opened for reading, or -1 with errno set.
 int open_for_reading(const std::string& path);
 // A file created (or emptied) and opened for writing, or -1 with errno set.

@@ -17,6 +17,15 @@ std::string executable_path() {
     return error ? std::string() : self.string();
 }
 
+std::string command_word(const std::string& argument) {
+    const bool plain = !argument.empty() && argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                                       "0123456789/._+-=:,@%") == std::string::npos;
+    if (plain) return argument;
+    std::string quoted = "'";
+    for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 int open_for_reading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 int open_for_writing(const std::string& path) {

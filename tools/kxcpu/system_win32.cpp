@@ -60,6 +60,12 @@ std::string executable_path() {
     }
 }
 
+// A path holds no '"'; cmd.exe reads blanks, & | < > ^ ( ) and the like.
+std::string command_word(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t&|<>^()%!,;=") == std::string::npos) return argument;
+    return '"' + argument + '"';
+}
+
 int open_for_reading(const std::string& path) {
     return _wopen(to_wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }

@@ -1,0 +1,99 @@
+#include "registry_file.hpp"
+
+#include <cstdio>
+#include <fstream>
+
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "generator/registry_value.hpp"
+#include "install_tree.hpp"
+#include "registry_template.hpp"
+#include "system.hpp"
+#include "utf8_path.hpp"
+#include "wide_text.hpp"
+
+namespace kxcli {
+namespace {
+
+// What configure_file does with @NAME@, on the value escaped for a quoted
+// .reg string.
+void substitute(std::string& text, std::string_view name, std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        escaped += c;
+    }
+    std::string marker(1, '@');
+    marker.append(name).push_back('@');
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + escaped.size()))
+        text.replace(at, marker.size(), escaped);
+}
+
+void warn_if_too_long(const std::string& file, const std::string& install_path, const std::string& root) {
+    const std::size_t length = utf8_to_utf16(install_path).size();
+    if (length <= kx::generator::kFixedBufferCharacters) return;
+    std::fprintf(stderr,
+                 "kxcpu: warning: %s: its InstallPath %s has %zu characters, but the plug-in reads at most %zu: "
+                 "with this registry no host finds the code generator library (kxcpu says so and stops). Install "
+                 "under a shorter path, or name the tree by a shorter path with --install-root (a symbolic link "
+                 "to %s will do).\n",
+                 file.c_str(), install_path.c_str(), length, kx::generator::kFixedBufferCharacters, root.c_str());
+}
+
+// InstallPath for the folder that holds CodeGenerator/: the folder and a
+// backslash, as the plug-in appends "CodeGenerator\<name>" to it.
+std::string install_path_for(const std::string& folder) {
+    std::string path = folder;
+    if (kWindowsRegistryFile) {
+        while (!path.empty() && path.back() == '\\') path.pop_back();
+        path.push_back('\\');
+    } else {
+        path.append("/\\");
+    }
+    return path;
+}
+
+// The registry file's text for an InstallPath.
+std::string registry_file_text(const std::string& install_path) {
+    std::string text(kRegistryTemplate);
+    substitute(text, "KX_REG_INSTALL_PATH", install_path);
+    substitute(text, "KX_REG_GENERATOR_NAME", KXCPU_GENERATOR_FILE_NAME);
+    if (!kWindowsRegistryFile) return text;
+    // reg.exe reads the lines of a Windows text file.
+    std::string crlf;
+    for (const char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+}  // namespace
+
+std::string registry_write_command(const std::string& file) {
+    const InstallTree tree = install_tree({});
+    if (!tree.has_generator) return {};
+    const std::string shown = utf8_from_path(path_from_utf8(file).lexically_normal());
+    return system::command_word(system::executable_path()) + " registry --write " + system::command_word(shown);
+}
+
+int run_registry(const CommandOptions& options) {
+    const std::string& file = options.registry_file.write;
+    const InstallTree tree = install_tree(options.registry_file.install_root);
+    if (tree.root.empty())
+        throw SetupError("the folder of the kxcpu program cannot be told; name the install tree with --install-root DIR");
+    const std::string install_path = install_path_for(tree.generator_folder);
+    const std::string text = registry_file_text(install_path);
+    std::ofstream out(path_from_utf8(file), std::ios::binary | std::ios::trunc);
+    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
+        throw SetupError("the registry file " + file + " cannot be written");
+    warn_if_too_long(file, install_path, tree.root);
+    if (!tree.has_generator)
+        std::fprintf(stderr, "kxcpu: warning: %s does not exist: the registry names it all the same\n",
+                     tree.generator.c_str());
+    std::printf("%s: InstallPath %s, with %s under the main, PKT and TL generator keys\n", file.c_str(),
+                install_path.c_str(), tree.generator.c_str());
+    return kAllConverted;
+}
+
+}  // namespace kxcli
