@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "counting_new.hpp"
 #include "kxplatform.h"
+#include "support/replaced_new.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
