@@ -154,7 +154,12 @@ TEST(AllocationFailure, FrameworkRegistration) {
 TEST(AllocationFailure, ModuleLoad) {
     const std::u16string missing = u"\\no\\such\\library.so";
     each_allocation_fails([&] { return kx_module_load(missing.c_str()); },
-                          [](kx_module m, bool) { EXPECT_EQ(m, nullptr); });
+                          [](kx_module m, bool failed) {
+                              EXPECT_EQ(m, nullptr);
+                              if (failed) {
+                                  EXPECT_STREQ(kx_module_last_error(), "out of memory");
+                              }
+                          });
 }
 
 // The store of a key 64,000 levels deep (a section line of 128 KB) takes

@@ -306,6 +306,8 @@ TEST(RegistryFile, UnreadableFileKeepsTheStoreInUse) {
 
     EXPECT_EQ(kx_registry_use_file((dir.path() / "missing.reg").string().c_str()), -1);
     EXPECT_EQ(kx_registry_use_file(dir.path().string().c_str()), -1);  // a directory
+    const std::string large = dir.write("large.reg", std::string(KX_REGISTRY_FILE_MAX_BYTES + 1, ';'));
+    EXPECT_EQ(kx_registry_use_file(large.c_str()), -1);
     EXPECT_EQ(kx_registry_use_file(""), -1);
     EXPECT_EQ(kx_registry_use_file(nullptr), -1);
     EXPECT_EQ(kx_registry_use_text(nullptr), -1);

@@ -70,4 +70,17 @@ void CpuSession::make_device_check_table(const ParameterBlock& block, std::uint3
     api_->DeviceCheckTableMake2(cpu(), block.data(), cpu_type);
 }
 
+bool CpuSession::has_generator() const {
+    // A record back to text: the one conversion that goes straight to the
+    // generator, which answers 0x4000004 only when the object has none.
+    EDevCode record{};
+    kx_wstr text = nullptr;
+    std::uintptr_t arguments[KXCPU_ARGUMENT_WORDS] = {0, reinterpret_cast<std::uintptr_t>(&text),
+                                                      reinterpret_cast<std::uintptr_t>(&record)};
+    DeviceConvertRequest request{KXCPU_KIND_TEXT, arguments};
+    const std::uint32_t result = api_->DeviceConvert(cpu(), &request);
+    kx_wstr_release(text);
+    return result != KXCPU_NO_GENERATOR;
+}
+
 }  // namespace kxcli

@@ -36,6 +36,10 @@ public:
     // DeviceCheckTableMake2: builds the device check table and opens the
     // code generator for the CPU type.
     void make_device_check_table(const ParameterBlock& block, std::uint32_t cpu_type) const;
+    // After make_device_check_table: whether the object has a code generator
+    // library for its CPU type. Its discovery, when the object was made, may
+    // have failed where kxcpu's own reading of the registry did not.
+    bool has_generator() const;
 
 private:
     struct Delete {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "exit_status.hpp"
+#include "file_contents.hpp"
 #include "generator/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "utf8_path.hpp"
@@ -35,7 +36,8 @@ std::string value_problem(const ValueReading& reading, std::u16string_view key,
     case ValueProblem::TooLong:
         return named + " is longer than the " + std::to_string(kx::generator::kFixedBufferCharacters) +
                " characters the plug-in reads; install the libraries under a shorter path and name it there";
-    case ValueProblem::Unreadable: return named + " cannot be read (the registry failed; out of memory?)";
+    case ValueProblem::OutOfMemory: return named + " cannot be read: the registry ran out of memory";
+    case ValueProblem::Unreadable: return named + " cannot be read (the registry failed)";
     case ValueProblem::None: break;
     }
     return {};
@@ -66,8 +68,10 @@ bool readable(const std::string& file) { return std::ifstream(path_from_utf8(fil
 
 void select_registry(const std::string& file) {
     if (file.empty()) return;
-    if (kx_registry_use_file(file.c_str()) != 0)
-        throw SetupError("the registry file " + file + " cannot be read; check the path given to --registry");
+    if (kx_registry_use_file(file.c_str()) == 0) return;
+    // Why the platform refused it: the same read tells (and throws) what is wrong with the file.
+    read_file_contents(file, KX_REGISTRY_FILE_MAX_BYTES, "the registry file");
+    throw SetupError("the registry file " + file + " cannot be read: out of memory");
 }
 
 RegistryReport read_registry_report() {

@@ -41,6 +41,8 @@ Setup::Setup(const SetupOptions& options, SetupChecks checks)
     }
     session_->make_device_check_table(block_, options.cpu_type);
     table_made_ = true;
+    object_has_generator_ = session_->has_generator();
+    if (checks.require_generator && !object_has_generator_) throw SetupError(kObjectWithoutGenerator);
 }
 
 bool Setup::handshake_passed() const noexcept {
