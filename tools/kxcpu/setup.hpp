@@ -27,11 +27,9 @@ const Model& model_named(const std::string& name);
 // The parameter block of --parameters or --device-points; none without them.
 ParameterBlock parameter_block_of(const SetupOptions& options);
 
-// Why the CPU object has no code generator library although kxcpu loaded the
-// one the registry names for its CPU type.
-inline constexpr const char* kObjectWithoutGenerator =
-    "the CPU object has no code generator library, although the one the registry names loads: the object's own "
-    "discovery failed when it was made (out of memory?)";
+// Why the CPU object cannot convert although kxcpu loaded the library the
+// registry names for its CPU type; empty when it can.
+std::string object_generator_problem(ObjectGenerator state);
 
 class Setup {
 public:
@@ -48,9 +46,9 @@ public:
     // False when the handshake failed: a plug-in that is not trusted gets no
     // further calls.
     bool device_check_table_made() const noexcept { return table_made_; }
-    // After the device check table: the object has a code generator library
-    // for the CPU type (CpuSession::has_generator).
-    bool object_has_generator() const noexcept { return object_has_generator_; }
+    // After the device check table: what the object converts with
+    // (CpuSession::object_generator).
+    ObjectGenerator object_generator() const noexcept { return object_generator_; }
 
 private:
     ParameterBlock block_;
@@ -59,7 +57,7 @@ private:
     std::optional<CpuSession> session_; // destroyed before the plug-in is unloaded
     std::array<HandshakeCheck, 4> handshake_{};
     bool table_made_ = false;
-    bool object_has_generator_ = false;
+    ObjectGenerator object_generator_ = ObjectGenerator::None;
 };
 
 }  // namespace kxcli
