@@ -16,6 +16,14 @@ if(KX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# A fuzz build instruments every target for libFuzzer's coverage, with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets link
+# libFuzzer itself (fuzz/CMakeLists.txt).
+if(KX_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # clang links a sanitizer's runtime into programs only (gcc links libasan.so
 # into every library): a shared library takes the runtime's symbols from the
