@@ -13,6 +13,7 @@
 
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
+#include "support/host_conversion.hpp"
 
 namespace {
 
@@ -48,27 +49,17 @@ struct Converted {
 };
 
 Converted convert(void* cpu, bool ex, std::uint32_t kind, kx_wstr text, std::int32_t points_in) {
-    kx_wstr text_word = text;
-    std::uint8_t record[sizeof(EDevCode)];
-    std::memset(record, kUnwritten, sizeof record);
-    std::int32_t points = points_in;
-    std::uint32_t access_size = 0, address_word = 0;
-    std::uintptr_t words[KXCPU_ARGUMENT_WORDS] = {
-        0, reinterpret_cast<std::uintptr_t>(&text_word), reinterpret_cast<std::uintptr_t>(record),
-        reinterpret_cast<std::uintptr_t>(&points), reinterpret_cast<std::uintptr_t>(&access_size),
-        reinterpret_cast<std::uintptr_t>(&address_word)};
-    DeviceConvertRequest request{kind, words};
-    const std::uint32_t result = ex ? DeviceConvertEX(cpu, &request) : DeviceConvert(cpu, &request);
-    require(text_word == text);
+    kx::test::HostConversion conversion(text, points_in, kUnwritten);
+    const std::uint32_t result = conversion.run(cpu, kind, ex);
+    require(conversion.text() == text);
     const bool detail = kind == KXCPU_KIND_DETAIL || kind == KXCPU_KIND_DETAIL_NO_RANGE_CHECK;
     const std::size_t written = result == KXCPU_OK ? (detail ? sizeof(EDevCode) : sizeof(DevCode)) : 0;
-    for (std::size_t i = written; i < sizeof record; ++i) require(record[i] == kUnwritten);
-    if (result != KXCPU_POINTS_CUT) require(points == points_in);
-    if (points_in >= 0) require(points <= points_in);
-    if (result == KXCPU_OK) require(access_size >= 1 && access_size <= 10);
-    Converted converted{result, {}};
-    std::memcpy(&converted.record, record, sizeof record);
-    return converted;
+    for (std::size_t i = written; i < conversion.record_bytes().size(); ++i)
+        require(conversion.record_bytes()[i] == kUnwritten);
+    if (result != KXCPU_POINTS_CUT) require(conversion.points() == points_in);
+    if (points_in >= 0) require(conversion.points() <= points_in);
+    if (result == KXCPU_OK) require(conversion.access_size() >= 1 && conversion.access_size() <= 10);
+    return {result, conversion.record()};
 }
 
 // A kind outside the dispatch table reads nothing of the block and answers 0.

@@ -14,6 +14,7 @@
 
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
+#include "support/host_conversion.hpp"
 
 namespace {
 
@@ -72,16 +73,7 @@ void check_items(const std::uint8_t* items, std::uint32_t words) {
 
 void convert(void* cpu, const char* designation) {
     const kx::WString text = kx::WString::from_utf8(designation);
-    kx_wstr text_word = text.get();
-    EDevCode record{};
-    std::int32_t points = 100;
-    std::uint32_t access_size = 0, address_word = 0;
-    std::uintptr_t words[KXCPU_ARGUMENT_WORDS] = {
-        0, reinterpret_cast<std::uintptr_t>(&text_word), reinterpret_cast<std::uintptr_t>(&record),
-        reinterpret_cast<std::uintptr_t>(&points), reinterpret_cast<std::uintptr_t>(&access_size),
-        reinterpret_cast<std::uintptr_t>(&address_word)};
-    DeviceConvertRequest request{KXCPU_KIND_DETAIL, words};
-    DeviceConvert(cpu, &request);
+    kx::test::HostConversion(text.get(), 100).run(cpu, KXCPU_KIND_DETAIL);
 }
 
 void work_device_table(void* cpu, const std::uint8_t* data, std::size_t size) {

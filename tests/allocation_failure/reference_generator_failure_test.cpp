@@ -16,6 +16,7 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "support/cpu_types.hpp"
+#include "support/host_conversion.hpp"
 #include "support/host_cpu.hpp"
 #include "support/host_request.hpp"
 
@@ -61,22 +62,12 @@ Outcome check_convert(const Calling& calling, void* cpu, CheckConvert check, std
 Outcome device_convert(const Calling& calling, void* cpu, bool ex, std::uint32_t kind,
                        std::u16string_view designation) {
     const kx::WString text = kx::WString::from_utf16(designation);
-    kx_wstr text_word = text.get();
-    EDevCode record{};
-    std::int32_t points = 10;
-    std::uint32_t access_size = 0, address_word = 0;
-    std::uintptr_t words[KXCPU_ARGUMENT_WORDS] = {
-        0, reinterpret_cast<std::uintptr_t>(&text_word), reinterpret_cast<std::uintptr_t>(&record),
-        reinterpret_cast<std::uintptr_t>(&points), reinterpret_cast<std::uintptr_t>(&access_size),
-        reinterpret_cast<std::uintptr_t>(&address_word)};
-    DeviceConvertRequest request{kind, words};
-    const std::uint32_t result =
-        calling([&] { return ex ? DeviceConvertEX(cpu, &request) : DeviceConvert(cpu, &request); });
-    Outcome outcome{result, {}, {}};
-    append(outcome.outputs, record);
-    append(outcome.outputs, points);
-    append(outcome.outputs, access_size);
-    append(outcome.outputs, address_word);
+    kx::test::HostConversion conversion(text.get(), 10);
+    Outcome outcome{calling([&] { return conversion.run(cpu, kind, ex); }), {}, {}};
+    append(outcome.outputs, conversion.record_bytes());
+    append(outcome.outputs, conversion.points());
+    append(outcome.outputs, conversion.access_size());
+    append(outcome.outputs, conversion.address_word());
     return outcome;
 }
 

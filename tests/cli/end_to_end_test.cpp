@@ -197,14 +197,17 @@ TEST(CliExitStatus, HelpForEverySubcommandAndVersion) {
 // Help and the version go through the C++ stream, whose failure shows only
 // when it is flushed; a full device refuses the write.
 TEST(CliExitStatus, HelpThatCannotBeWrittenFails) {
-    if (!std::filesystem::exists("/dev/full") || !std::filesystem::exists("/bin/sh"))
-        GTEST_SKIP() << "no /dev/full on this system";
+#ifndef KXCPU_TEST_FULL_DEVICE
+    GTEST_SKIP() << "no full device on this system";
+#else
     for (const char* arguments : {"--help", "--version", "convert --help"}) {
         const ProcessResult run = kx::test::run_child(
-            "/bin/sh", {"-c", std::string("\"$0\" ") + arguments + " >/dev/full", KXCPU_TEST_BINARY});
+            KXCPU_TEST_SHELL,
+            {"-c", std::string("\"$0\" ") + arguments + " >" KXCPU_TEST_FULL_DEVICE, KXCPU_TEST_BINARY});
         EXPECT_EQ(run.exit_status, 2) << arguments;
         EXPECT_THAT(run.err, HasSubstr("kxcpu: writing the output failed")) << arguments;
     }
+#endif
 }
 
 // ---- Set-up errors: what was looked for, and how to fix it -------------------------------
@@ -273,7 +276,9 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
 TEST(CliSetupErrors, FilesLargerThanKxcpuReadsAreRefused) {
     const TemporaryFile large(std::string(16 * 1024 * 1024 + 1, ';'));
     std::vector<std::string> files = {large.path()};
-    if (std::filesystem::exists("/dev/zero")) files.push_back("/dev/zero");
+#ifdef KXCPU_TEST_ENDLESS_FILE
+    files.push_back(KXCPU_TEST_ENDLESS_FILE);
+#endif
     for (const std::string& file : files) {
         for (const char* option : {"--registry", "--parameters"}) {
             const ProcessResult run = run_kxcpu({"convert", option, file, "D1"});

@@ -18,6 +18,7 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "support/cpu_types.hpp"
+#include "support/host_conversion.hpp"
 #include "support/host_cpu.hpp"
 #include "support/host_text.hpp"
 
@@ -54,22 +55,16 @@ void append_bytes(std::string& out, const void* bytes, std::size_t size) {
 std::string answers_for(void* cpu, std::u16string_view designation) {
     std::string out;
     const kx::WString text = kx::WString::from_utf16(designation);
-    kx_wstr text_word = text.get();
+    const kx_wstr text_word = text.get();
     for (const bool ex : {false, true}) {
         for (const std::uint32_t kind : {KXCPU_KIND_CONVERT, KXCPU_KIND_DETAIL, KXCPU_KIND_NO_RANGE_CHECK}) {
-            EDevCode record{};
-            std::int32_t points = 100;
-            std::uint32_t access_size = 0, address_word = 0;
-            std::uintptr_t words[KXCPU_ARGUMENT_WORDS] = {
-                0, reinterpret_cast<std::uintptr_t>(&text_word), reinterpret_cast<std::uintptr_t>(&record),
-                reinterpret_cast<std::uintptr_t>(&points), reinterpret_cast<std::uintptr_t>(&access_size),
-                reinterpret_cast<std::uintptr_t>(&address_word)};
-            DeviceConvertRequest request{kind, words};
-            append_word(out, ex ? DeviceConvertEX(cpu, &request) : DeviceConvert(cpu, &request));
-            append_bytes(out, &record, sizeof record);
-            append_word(out, static_cast<std::uint32_t>(points));
-            append_word(out, access_size);
-            append_word(out, address_word);
+            kx::test::HostConversion conversion(text.get(), 100);
+            append_word(out, conversion.run(cpu, kind, ex));
+            append_bytes(out, conversion.record_bytes().data(), conversion.record_bytes().size());
+            append_word(out, static_cast<std::uint32_t>(conversion.points()));
+            append_word(out, conversion.access_size());
+            append_word(out, conversion.address_word());
+            const EDevCode record = conversion.record();
 
             kx_wstr back = nullptr;
             std::uintptr_t text_words[KXCPU_ARGUMENT_WORDS] = {0, reinterpret_cast<std::uintptr_t>(&back),
