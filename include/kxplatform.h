@@ -115,7 +115,8 @@ KXPLATFORM_API int KX_CDECL kx_registry_use_text(const char* reg_text);
    is used, else the default: on Windows the machine's registry, elsewhere
    kxcpu.reg in the directory that holds libkxplatform.so. That choice is made
    once, on the first use of KX_HKEY_LOCAL_MACHINE; a missing file (or one
-   larger than KX_REGISTRY_FILE_MAX_BYTES) is an empty registry. The accepted file format is described in platform/README.md. */
+   larger than KX_REGISTRY_FILE_MAX_BYTES) is an empty registry. The
+   accepted file format is described in platform/README.md. */
 
 /* Which registry the process reads now, for diagnostics. */
 #define KX_REGISTRY_UNCHOSEN 0 /* none yet: the default is chosen on first use */

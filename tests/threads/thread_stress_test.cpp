@@ -118,6 +118,7 @@ std::u16string utf16_path(std::string_view path) { return {path.begin(), path.en
 TEST(ThreadStress, ObjectsOnManyThreadsAnswerAsOnOne) {
     const Expected expected = single_threaded_answers();
     ASSERT_TRUE(expected[0][0].starts_with(" 0 ")) << "D100 converts: the generator is found";
+    const std::string registry = kx_registry_source();  // the file the objects read
 
     std::atomic<int> mismatches{0};
     std::atomic<int> failures{0};  // objects not made, loads that failed
@@ -171,7 +172,7 @@ TEST(ThreadStress, ObjectsOnManyThreadsAnswerAsOnOne) {
     threads.emplace_back([&] {
         start.arrive_and_wait();
         for (int i = 0; i < kRegistrySwitches; ++i) {
-            if (kx_registry_use_file(KX_STRESS_REGISTRY) != 0) ++failures;
+            if (kx_registry_use_file(registry.c_str()) != 0) ++failures;
             std::this_thread::yield();
         }
         --busy;

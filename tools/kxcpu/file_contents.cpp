@@ -23,13 +23,14 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-std::string size_in_words(std::size_t bytes) {
+// "16 MiB": a limit as the messages and the README give it.
+std::string size_text(std::size_t bytes) {
     constexpr std::size_t kMiB = 1024 * 1024;
     if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
     return std::to_string(bytes) + " bytes";
 }
+
+}  // namespace
 
 std::vector<std::uint8_t> read_file_contents(const std::string& path, std::size_t limit, std::string_view what) {
     const std::string named = std::string(what) + " " + path;
@@ -42,7 +43,7 @@ std::vector<std::uint8_t> read_file_contents(const std::string& path, std::size_
         if (n == 0) return bytes;
         if (n < 0) throw SetupError(named + " cannot be read: " + std::strerror(errno));
         if (static_cast<std::size_t>(n) > limit - bytes.size())
-            throw SetupError(named + " is larger than the " + size_in_words(limit) + " kxcpu reads");
+            throw SetupError(named + " is larger than the " + size_text(limit) + " kxcpu reads");
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
 }

@@ -16,9 +16,6 @@ namespace kxcli {
 // holds more than limit bytes.
 std::vector<std::uint8_t> read_file_contents(const std::string& path, std::size_t limit, std::string_view what);
 
-// "16 MiB": a limit as the messages and the README give it.
-std::string size_in_words(std::size_t bytes);
-
 }  // namespace kxcli
 
 #endif  // KXCPU_CLI_FILE_CONTENTS_HPP
