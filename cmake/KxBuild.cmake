@@ -4,10 +4,41 @@ if(KX_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
+if(KX_SANITIZE AND KX_TSAN)
+  message(FATAL_ERROR "KX_SANITIZE and KX_TSAN exclude each other: ThreadSanitizer runs alone")
+endif()
 if(KX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(KX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+# A fuzz build instruments every target for libFuzzer's coverage, with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets link
+# libFuzzer itself (fuzz/CMakeLists.txt).
+if(KX_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# clang links a sanitizer's runtime into programs only (gcc links libasan.so
+# into every library): a shared library takes the runtime's symbols from the
+# program that loads it, so -z defs would refuse it. Such builds leave -z defs
+# out; every other build keeps it, so an unresolved symbol still fails a link
+# in CI. (-shared-libsan instead would make every program and library need
+# clang's runtime library, which is not on the loader's path.)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (KX_SANITIZE OR KX_TSAN OR KX_BUILD_FUZZERS))
+  set(KX_NO_UNDEFINED_CHECK OFF)
+  # A C program (host_demo) that loads the C++ libraries needs the runtime's
+  # C++ part, and the C++ library it uses, which clang links into C++
+  # programs only.
+  add_link_options("$<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime;-lstdc++>")
+else()
+  set(KX_NO_UNDEFINED_CHECK ON)
 endif()
 
 if(WIN32)
@@ -35,13 +66,13 @@ function(kx_self_contained target)
 endfunction()
 
 # A shared library with hidden symbols by default and every reference resolved
-# at link time (a DLL always is).
+# at link time (a DLL always is; see KX_NO_UNDEFINED_CHECK).
 function(kx_shared_library target)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  if(NOT WIN32)
+  if(NOT WIN32 AND KX_NO_UNDEFINED_CHECK)
     target_link_options(${target} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()

@@ -18,9 +18,14 @@ include(GoogleTest)
 # DLL keeps the operator new it was linked with, so the allocation-failure
 # and allocation-count programs cannot reach the plug-in there; the Linux
 # builds run them on the same sources.
+# ThreadSanitizer owns operator new and keeps its own books on every block, so
+# its build leaves these programs out too.
 if(WIN32)
   set(KX_REPLACED_NEW_REACHES_LIBRARIES OFF)
   message(STATUS "Allocation-failure and allocation-count tests: not built (a DLL keeps its own operator new)")
+elseif(KX_TSAN)
+  set(KX_REPLACED_NEW_REACHES_LIBRARIES OFF)
+  message(STATUS "Allocation-failure and allocation-count tests: not built (ThreadSanitizer owns operator new)")
 else()
   set(KX_REPLACED_NEW_REACHES_LIBRARIES ON)
 endif()

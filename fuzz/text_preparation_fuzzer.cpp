@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "kxcpu_plc_va.h"
@@ -37,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto point_limit = take<std::int32_t>(data, size);
     const auto count_in = take<std::int32_t>(data, size);
     const auto radix = take<std::int8_t>(data, size);
-    const std::u16string_view text(reinterpret_cast<const char16_t*>(data), size / 2);
+    // Copied, so that its units are aligned whatever the offset of the rest.
+    std::u16string units(size / 2, u'\0');
+    std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
+    const std::u16string_view text = units;
 
     const PointCountSplitResult split = split_point_count(text);
     require(split.rest.size() <= text.size());

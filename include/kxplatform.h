@@ -105,16 +105,20 @@ KXPLATFORM_API long KX_CDECL kx_reg_query_value(kx_reg_key key, const char16_t* 
                                        void* data, uint32_t* bytes);
 /* 0, or 6 for a handle that is not open. Closing KX_HKEY_LOCAL_MACHINE is 0. */
 KXPLATFORM_API long KX_CDECL kx_reg_close_key(kx_reg_key key);
-/* Host: the .reg file to read (a UTF-8 path); 0 or -1 (file unreadable; the
-   store in use stays). */
+/* Host: the .reg file to read (a UTF-8 path); 0 or -1 (file unreadable or
+   larger than KX_REGISTRY_FILE_MAX_BYTES; the store in use stays). */
 KXPLATFORM_API int KX_CDECL kx_registry_use_file(const char* path);
+/* The largest registry file read, 16 MiB: a registry file names a few keys,
+   and a device such as /dev/zero never ends. */
+#define KX_REGISTRY_FILE_MAX_BYTES (16u * 1024u * 1024u)
 /* Host or test: an in-memory store parsed from .reg text; 0 or -1. */
 KXPLATFORM_API int KX_CDECL kx_registry_use_text(const char* reg_text);
 /* Without either call, the file named by the environment variable KX_REGISTRY
    is used, else the default: on Windows the machine's registry, elsewhere
    kxcpu.reg in the directory that holds libkxplatform.so, or when there is
    none there, /etc/kxcpu/kxcpu.reg. That choice is made once, on the first
-   use of KX_HKEY_LOCAL_MACHINE; a missing file is an empty registry. The
+   use of KX_HKEY_LOCAL_MACHINE; a missing file (or one larger than
+   KX_REGISTRY_FILE_MAX_BYTES) is an empty registry. The
    accepted file format is described in platform/README.md. */
 
 /* Which registry the process reads now, for diagnostics. */

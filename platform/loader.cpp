@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "c_boundary.hpp"
 #include "dynamic_library.hpp"
 #include "kxplatform.h"
 #include "never_destroyed.hpp"
@@ -47,9 +46,12 @@ kx_module kx_module_load(const char16_t* path) {
         std::snprintf(kx::platform::last_error, sizeof kx::platform::last_error, "empty library path");
         return nullptr;
     }
-    return kx::platform::guarded<kx_module>(nullptr, [&] {
+    try {
         return static_cast<kx_module>(kx::platform::dynamic_library::open(path, kx::platform::last_error));
-    });
+    } catch (...) {
+        std::snprintf(kx::platform::last_error, sizeof kx::platform::last_error, "out of memory");
+        return nullptr;
+    }
 }
 
 void* kx_module_symbol(kx_module m, const char* name) {

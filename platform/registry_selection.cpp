@@ -50,13 +50,16 @@ void choose(int kind, std::shared_ptr<const RegistryStore> store, std::string_vi
 }
 
 // The whole file, its name in UTF-8; nothing if it cannot be opened or read
-// (a directory, say).
+// (a directory, say) or holds more than KX_REGISTRY_FILE_MAX_BYTES.
 std::optional<std::string> read_file(const char* path) {
     std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path)), std::ios::binary);
     if (!file) return std::nullopt;
     std::string contents;
     char chunk[16384];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) contents.append(chunk, file.gcount());
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        contents.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (contents.size() > KX_REGISTRY_FILE_MAX_BYTES) return std::nullopt;
+    }
     if (file.bad()) return std::nullopt;
     return contents;
 }

@@ -69,24 +69,50 @@ void RegistryKey::set_value(std::u16string name, RegistryValue value) {
 }
 
 RegistryStore::RegistryStore() {
-    keys_.try_emplace(std::u16string{});
+    keys_.emplace_back();
 }
 
+namespace {
+
+// Calls step(component) for each component of a canonical path, in order,
+// while it answers true; false if a step stopped the walk.
+template <class Step>
+bool for_each_component(std::u16string_view canonical_path, Step&& step) {
+    while (!canonical_path.empty()) {
+        const std::size_t end = std::min(canonical_path.find(kSeparator), canonical_path.size());
+        if (!step(canonical_path.substr(0, end))) return false;
+        canonical_path.remove_prefix(std::min(end + 1, canonical_path.size()));
+    }
+    return true;
+}
+
+}  // namespace
+
 const RegistryKey* RegistryStore::find_key(std::u16string_view canonical_path) const noexcept {
-    const auto found = keys_.find(canonical_path);
-    return found == keys_.end() ? nullptr : &found->second;
+    std::size_t key = 0;
+    const bool found = for_each_component(canonical_path, [&](std::u16string_view name) noexcept {
+        const auto subkey = subkeys_.find(SubkeyNameView{key, name});
+        if (subkey == subkeys_.end()) return false;
+        key = subkey->second;
+        return true;
+    });
+    return found ? &keys_[key] : nullptr;
 }
 
 RegistryKey& RegistryStore::add_key(std::u16string_view canonical_path) {
-    // Every prefix that ends before a separator is a key above this one.
-    for (std::size_t end = canonical_path.find(kSeparator); end != std::u16string_view::npos;
-         end = canonical_path.find(kSeparator, end + 1)) {
-        const std::u16string_view above = canonical_path.substr(0, end);
-        if (keys_.find(above) == keys_.end()) keys_.try_emplace(std::u16string{above});
-    }
-    const auto found = keys_.find(canonical_path);
-    if (found != keys_.end()) return found->second;
-    return keys_.try_emplace(std::u16string{canonical_path}).first->second;
+    std::size_t key = 0;
+    for_each_component(canonical_path, [&](std::u16string_view name) {
+        auto subkey = subkeys_.find(SubkeyNameView{key, name});
+        if (subkey == subkeys_.end()) {
+            // A key left without a name by a throw is never found; the
+            // parse that throws drops the store anyway.
+            keys_.emplace_back();
+            subkey = subkeys_.emplace(SubkeyName{key, std::u16string{name}}, keys_.size() - 1).first;
+        }
+        key = subkey->second;
+        return true;
+    });
+    return keys_[key];
 }
 
 }  // namespace kx::platform

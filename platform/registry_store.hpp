@@ -3,7 +3,9 @@
 #ifndef KXPLATFORM_REGISTRY_STORE_HPP
 #define KXPLATFORM_REGISTRY_STORE_HPP
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ private:
     std::map<std::u16string, RegistryValue, CaseInsensitiveLess> values_;
 };
 
+// Each key is stored once, by its parent and its own name, so that the store
+// grows with the length of the paths read, not with the square of their
+// depth; a path is found one component at a time.
 class RegistryStore {
 public:
     RegistryStore();  // holds the root key
@@ -49,7 +54,25 @@ public:
     RegistryKey& add_key(std::u16string_view canonical_path);
 
 private:
-    std::map<std::u16string, RegistryKey, CaseInsensitiveLess> keys_;
+    struct SubkeyName {
+        std::size_t parent;  // index in keys_
+        std::u16string name;
+    };
+    struct SubkeyNameView {
+        std::size_t parent;
+        std::u16string_view name;
+    };
+    struct SubkeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            if (a.parent != b.parent) return a.parent < b.parent;
+            return CaseInsensitiveLess{}(a.name, b.name);
+        }
+    };
+
+    std::deque<RegistryKey> keys_;  // keys_[0] is the root; a key never moves
+    std::map<SubkeyName, std::size_t, SubkeyLess> subkeys_;  // to the index in keys_
 };
 
 }  // namespace kx::platform

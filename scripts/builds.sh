@@ -11,6 +11,13 @@ kx_build_flags() {
     asan) echo -DKX_SANITIZE=ON ;;
     i386) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/linux-i386.cmake" ;;
     clang) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++ ;;
+    # ThreadSanitizer over the libraries and the tests where threads meet:
+    # the stress test, the platform library, the bridge, the plug-in.
+    tsan) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++; echo -DKX_TSAN=ON
+          echo -DKX_BUILD_TOOLS=OFF; echo "-DKX_TEST_AREAS=threads;platform;generator;plugin;end_to_end" ;;
+    # The fuzz targets, each fuzzed for a few seconds from its seeds (fuzz/).
+    fuzz) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++; echo -DKX_BUILD_FUZZERS=ON
+          echo -DKX_BUILD_TESTS=OFF ;;
     win32) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/mingw-w64-i686.cmake"
            echo "-DKX_REFERENCE_KXCPU=$kx_root/build/native/bin/kxcpu" ;;
     win64) echo "-DCMAKE_TOOLCHAIN_FILE=$kx_root/cmake/toolchains/mingw-w64-x86_64.cmake"
@@ -18,11 +25,20 @@ kx_build_flags() {
   esac
 }
 
+# kx_clang_runtime <file>: clang's runtime library of that name exists.
+kx_clang_runtime() {
+  command -v clang >/dev/null && [ -f "$(clang --print-file-name="$1")" ]
+}
+
 # kx_build_missing <name>: the programs a build needs that this machine lacks.
 kx_build_missing() {
   local needed=()
   case "$1" in
     clang) needed=(clang clang++) ;;
+    tsan) needed=(clang clang++)
+          kx_clang_runtime libclang_rt.tsan-x86_64.a || printf '%s ' "clang's ThreadSanitizer runtime" ;;
+    fuzz) needed=(clang clang++)
+          kx_clang_runtime libclang_rt.fuzzer-x86_64.a || printf '%s ' "clang's libFuzzer" ;;
     win32) needed=(i686-w64-mingw32-g++-posix wine wineserver) ;;
     win64) needed=(x86_64-w64-mingw32-g++-posix wine wineserver) ;;
   esac

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test in each build: native x86-64,
 # AddressSanitizer + UndefinedBehaviorSanitizer, i386, clang, and the Windows
-# DLLs (i686 and x86-64, tested under Wine). A compiler warning fails a build.
-# After the native build, "install" uses it as programs outside the tree do
-# (scripts/check-install.sh: find_package, pkg-config, add_subdirectory, the
-# .deb).
+# DLLs (i686 and x86-64, tested under Wine), then ThreadSanitizer over the
+# tests where threads meet, and a few seconds of each fuzz target. A compiler
+# warning fails a build. After the native build, "install" uses it as programs
+# outside the tree do (scripts/check-install.sh: find_package, pkg-config,
+# add_subdirectory, the .deb).
 # Prints one line per build, and the failures of a failing build in full;
 # each build keeps its whole log in build/<name>/ (configure.log, build.log,
 # test.log). KX_JOBS sets the parallelism (default: the number of cores);
@@ -14,7 +15,7 @@ kx_root=$(cd "$(dirname "$0")/.." && pwd)
 source "$kx_root/scripts/builds.sh"
 "$kx_root/scripts/install-deps.sh" || exit 1
 jobs=${KX_JOBS:-$(nproc)}
-builds=(${KX_BUILDS:-native install asan i386 clang win32 win64})
+builds=(${KX_BUILDS:-native install asan i386 clang win32 win64 tsan fuzz})
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 failed=()

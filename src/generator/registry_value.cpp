@@ -34,9 +34,13 @@ private:
 
 ValueReading failed(ValueProblem problem) { return {problem, {}}; }
 
+// Why the registry refused, other than a missing key or value.
+ValueProblem registry_failure(long status) {
+    return status == KX_REG_OUT_OF_MEMORY ? ValueProblem::OutOfMemory : ValueProblem::Unreadable;
+}
+
 ValueReading failed_read(long status) {
-    return failed(status == KX_REG_NOT_FOUND ? ValueProblem::MissingValue
-                                             : ValueProblem::Unreadable);
+    return failed(status == KX_REG_NOT_FOUND ? ValueProblem::MissingValue : registry_failure(status));
 }
 
 // The text of a value the registry wrote into units[0, capacity): up to its
@@ -91,7 +95,7 @@ ValueReading read_machine_value(const char16_t* subkey, const char16_t* name, Va
     const OpenKey key(subkey);
     if (!key.is_open()) {
         return failed(key.status() == KX_REG_NOT_FOUND ? ValueProblem::MissingKey
-                                                       : ValueProblem::Unreadable);
+                                                       : registry_failure(key.status()));
     }
     return how == ValueRead::FixedBuffer ? read_fixed(key.get(), name) : read_sized(key.get(), name);
 }

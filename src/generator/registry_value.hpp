@@ -37,7 +37,8 @@ enum class ValueProblem {
     MissingKey,    // the key cannot be opened: it does not exist
     MissingValue,  // the key has no value of that name
     TooLong,       // a FixedBuffer read: longer than kFixedBufferCharacters
-    Unreadable,    // any other failure of the registry (out of memory, say)
+    OutOfMemory,   // the registry answered KX_REG_OUT_OF_MEMORY
+    Unreadable,    // any other failure of the registry
 };
 
 struct ValueReading {

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "failing_allocator.hpp"
 #include "fake_generator.hpp"
+#include "support/replaced_new.hpp"
 
 namespace kxtest {
 
@@ -22,11 +22,11 @@ public:
 
     template <class Operation>
     decltype(auto) failing(Operation&& operation) {
-        const FailingAllocation failure(n_);
+        const kx::test::FailAllocation failure(static_cast<long>(n_));
         struct Record {
-            const FailingAllocation& failure;
+            const kx::test::FailAllocation& failure;
             bool& reached;
-            ~Record() { reached = failure.failed(); }
+            ~Record() { reached = failure.happened(); }
         } const record{failure, reached_};
         return std::forward<Operation>(operation)();
     }
@@ -52,13 +52,13 @@ void for_each_failing_allocation(Scenario&& scenario) {
     for (std::size_t n = 0; n < kRunLimit; ++n) {
         SCOPED_TRACE(::testing::Message() << "allocation " << n << " fails");
         fakegen::clear_log();
-        const std::size_t live = live_allocations();
+        const long live = kx::test::live_blocks();
         FailureRun run(n);
         scenario(run);
         fakegen::clear_log();
         // A failed check keeps its message: the count is only meaningful without one.
         if (!::testing::Test::HasFailure()) {
-            EXPECT_EQ(live_allocations(), live) << "allocations leaked";
+            EXPECT_EQ(kx::test::live_blocks(), live) << "allocations leaked";
         }
         if (!run.failed() || ::testing::Test::HasFatalFailure()) return;
     }

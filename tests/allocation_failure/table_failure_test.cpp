@@ -185,9 +185,9 @@ TEST_F(TableAllocationFailure, OperationsThatAllocateNothing) {
     ASSERT_NE(cpu, nullptr);
     DeviceCheckTableMake2(cpu.get(), block.data(), kx::test::kMainCpuType);
     for (const auto& operation : operations) {
-        const kxtest::FailingAllocation failure(0);
+        const kx::test::FailAllocation failure(0);
         operation(cpu.get());
-        EXPECT_FALSE(failure.failed());
+        EXPECT_FALSE(failure.happened());
     }
 }
 

@@ -1,7 +1,6 @@
 // Memory for ResultText: how many allocations a check-convert makes, and
 // what it answers when one fails. The replaced global operator new serves
-// task memory and the platform's strings too; AddressSanitizer owns operator
-// new, so this program stays out of the sanitizer build.
+// task memory and the platform's strings too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +8,10 @@
 #include <string>
 
 #include "check_convert_support.hpp"
-#include "counting_new.hpp"
 #include "series/canonical_type_text.hpp"
 #include "series/communication_cpu_va.hpp"
 #include "series/text_preprocessing.hpp"
+#include "support/replaced_new.hpp"
 
 namespace kx::check_convert::test {
 namespace {

@@ -258,6 +258,22 @@ TEST(CliExamples, TheMinimalGeneratorThroughItsRegistryFile) {
     EXPECT_THAT(version.out, HasSubstr("\ngenerator 1.0.0 ("));
 }
 
+// Help and the version go through the C++ stream, whose failure shows only
+// when it is flushed; a full device refuses the write.
+TEST(CliExitStatus, HelpThatCannotBeWrittenFails) {
+#ifndef KXCPU_TEST_FULL_DEVICE
+    GTEST_SKIP() << "no full device on this system";
+#else
+    for (const char* arguments : {"--help", "--version", "convert --help"}) {
+        const ProcessResult run = kx::test::run_child(
+            KXCPU_TEST_SHELL,
+            {"-c", std::string("\"$0\" ") + arguments + " >" KXCPU_TEST_FULL_DEVICE, KXCPU_TEST_BINARY});
+        EXPECT_EQ(run.exit_status, 2) << arguments;
+        EXPECT_THAT(run.err, HasSubstr("kxcpu: writing the output failed")) << arguments;
+    }
+#endif
+}
+
 // ---- Set-up errors: what was looked for, and how to fix it -------------------------------
 
 TEST(CliSetupErrors, MissingPlugin) {
@@ -317,6 +333,24 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
 
     // RadixConvert needs no generator.
     EXPECT_EQ(run_kxcpu({"radix", "--registry", missing_file.path(), "12"}).exit_status, 0);
+}
+
+// A file named on the command line is read up to a limit: a larger one, or a
+// device that never ends, is refused with the limit named.
+TEST(CliSetupErrors, FilesLargerThanKxcpuReadsAreRefused) {
+    const TemporaryFile large(std::string(16 * 1024 * 1024 + 1, ';'));
+    std::vector<std::string> files = {large.path()};
+#ifdef KXCPU_TEST_ENDLESS_FILE
+    files.push_back(KXCPU_TEST_ENDLESS_FILE);
+#endif
+    for (const std::string& file : files) {
+        for (const char* option : {"--registry", "--parameters"}) {
+            const ProcessResult run = run_kxcpu({"convert", option, file, "D1"});
+            EXPECT_EQ(run.exit_status, 2) << option << " " << file;
+            EXPECT_THAT(run.err, HasSubstr(file + " is larger than the 16 MiB")) << option;
+            EXPECT_EQ(run.out, "");
+        }
+    }
 }
 
 // A registry naming the reference generator under every key: InstallPath as
@@ -424,6 +458,30 @@ TEST(CliInput, StandardInputAndArgumentsInOrder) {
     EXPECT_EQ(lines_of(piped.out).size(), 2u);
 }
 
+// When reading --input fails after rows were converted, they are written
+// before the error ends the run, in every format (the table holds them back
+// until a block is full).
+TEST(CliInput, AFailedReadKeepsTheRowsBeforeIt) {
+    const kx::test::TempDir directory;  // opens for reading, but its first read fails
+    const struct {
+        const char* format;
+        std::size_t lines;  // a header and two rows, or two rows
+    } cases[] = {{"--json", 2}, {"--csv", 3}, {nullptr, 3}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"convert", "D100", "M16", "-i", directory.path().string()};
+        if (c.format != nullptr) arguments.push_back(c.format);
+        const ProcessResult run = run_kxcpu(arguments);
+        if (run.err.find("cannot be opened") != std::string::npos)
+            GTEST_SKIP() << "this system does not open a directory for reading";
+        EXPECT_EQ(run.exit_status, 2) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("failed"));
+        const std::vector<std::string> lines = lines_of(run.out);
+        ASSERT_EQ(lines.size(), c.lines) << run.out;
+        EXPECT_THAT(lines[lines.size() - 2], HasSubstr("D100"));
+        EXPECT_THAT(lines.back(), HasSubstr("M16"));
+    }
+}
+
 TEST(CliInput, PrefixOptionSendsNumberAndTab) {
     const ProcessResult run = run_kxcpu({"check", "--json", "--prefix", "12", "D100", "J1\\W10"});
     EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
@@ -502,6 +560,7 @@ TEST(CliCommands, ModelsAndInfo) {
     EXPECT_EQ(info.at("generator.main"), shown_path(KXCPU_TEST_GENERATOR));
     EXPECT_EQ(info.at("generator.main.status"), "loads");
     EXPECT_EQ(info.at("selected_generator"), "main");
+    EXPECT_EQ(info.at("selected_generator.status"), "in use by the CPU object");
     EXPECT_EQ(info.at("handshake.identify"), "answered");
     EXPECT_EQ(info.at("device_check_table_size"), 4); // no items: just the end marker
     EXPECT_EQ(info.at("nop_code"), "0x5D400000");

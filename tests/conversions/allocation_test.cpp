@@ -4,10 +4,7 @@
 // allocates nothing, so every count is the plug-in's.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "kxcpu_plc_va.h"
@@ -15,76 +12,21 @@
 #include "support/cpu_types.hpp"
 #include "support/device_records.hpp"
 #include "support/reg_string.hpp"
+#include "support/replaced_new.hpp"
 #include "support/short_install_path.hpp"
 
 namespace {
 
 using kx::test::edev;
 
-std::atomic<bool> counting{false};
-std::atomic<std::size_t> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    return std::aligned_alloc(alignment, rounded);
-}
-
-void* allocate_or_throw(std::size_t size, std::size_t alignment) {
-    void* p = allocate(size, alignment);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-constexpr std::size_t kPlain = alignof(std::max_align_t);
-
-}  // namespace
-
-// Every replaceable form, so that no allocation slips past the count (and the
-// sanitizer's own operators are replaced consistently).
-void* operator new(std::size_t n) { return allocate_or_throw(n, kPlain); }
-void* operator new[](std::size_t n) { return allocate_or_throw(n, kPlain); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    return allocate_or_throw(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return allocate_or_throw(n, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
 // Allocations made by f, run once unobserved first so that the bridge has
 // bound its entry points.
 template <class F>
-std::size_t allocations_of(F f) {
+long allocations_of(F f) {
     f();
-    allocations = 0;
-    counting = true;
+    const long before = kx::test::allocations_made();
     f();
-    counting = false;
-    return allocations;
+    return kx::test::allocations_made() - before;
 }
 
 std::string registry_text() {
@@ -139,7 +81,7 @@ TEST_F(ConversionAllocations, NoneInTheExtendedConversions) {
                           result = (operations().*slot)(cpu_.get(), &text, &record, &count,
                                                         &access_size, &address_word);
                       }),
-                      0u);
+                      0);
             EXPECT_EQ(result, KXCPU_OK);
         }
     }
@@ -173,7 +115,7 @@ TEST_F(ConversionAllocations, NoneInTheDispatchOfConversions) {
                       result = route.ex ? table.DeviceConvertEX(cpu_.get(), &request)
                                         : table.DeviceConvert(cpu_.get(), &request);
                   }),
-                  0u);
+                  0);
         EXPECT_EQ(result, KXCPU_OK);
     }
 }
@@ -189,7 +131,7 @@ TEST_F(ConversionAllocations, OneForTheReverseConversionsString) {
     DeviceConvertRequest request{KXCPU_KIND_TEXT, words};
     std::uint32_t result = 1;
     EXPECT_EQ(allocations_of([&] { result = operations().Base.DeviceConvert(cpu_.get(), &request); }),
-              1u);
+              1);
     EXPECT_EQ(result, KXCPU_OK);
     EXPECT_EQ(std::u16string_view(kx_wstr_units(text), kx_wstr_length(text)), u"D100");
     kx_wstr_release(text);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "counting_new.hpp"
+#include "deep_key.hpp"
 #include "kxplatform.h"
+#include "support/replaced_new.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
+using kx::test::AllocationLimit;
 using kx::test::FailAllocation;
 using kx::test::live_blocks;
 
@@ -152,7 +154,31 @@ TEST(AllocationFailure, FrameworkRegistration) {
 TEST(AllocationFailure, ModuleLoad) {
     const std::u16string missing = u"\\no\\such\\library.so";
     each_allocation_fails([&] { return kx_module_load(missing.c_str()); },
-                          [](kx_module m, bool) { EXPECT_EQ(m, nullptr); });
+                          [](kx_module m, bool failed) {
+                              EXPECT_EQ(m, nullptr);
+                              if (failed) {
+                                  EXPECT_STREQ(kx_module_last_error(), "out of memory");
+                              }
+                          });
+}
+
+// The store of a key 64,000 levels deep (a section line of 128 KB) takes
+// memory in proportion to the line: a store of every prefix of the path took
+// 8 GB. The limit makes a runaway fail at once instead of exhausting the
+// machine.
+TEST(AllocationFailure, DeepKeyTakesMemoryLinearInItsDepth) {
+    const std::string text = kx::test::deep_key_registry();
+    const std::size_t bound = 128 * text.size();
+    kx::test::reset_peak_bytes();
+    {
+        const AllocationLimit limit(2 * bound);
+        EXPECT_EQ(kx_registry_use_text(text.c_str()), 0);
+        EXPECT_FALSE(limit.reached());
+    }
+    EXPECT_LT(kx::test::peak_bytes(), bound);
+    kx_reg_key key = nullptr;
+    ASSERT_EQ(kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, kx::test::deep_key_path().c_str(), &key), KX_REG_OK);
+    EXPECT_EQ(kx_reg_close_key(key), KX_REG_OK);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kxplatform.h"
+#include "deep_key.hpp"
 #include "kxplatform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -304,12 +306,36 @@ TEST(RegistryFile, UnreadableFileKeepsTheStoreInUse) {
 
     EXPECT_EQ(kx_registry_use_file((dir.path() / "missing.reg").string().c_str()), -1);
     EXPECT_EQ(kx_registry_use_file(dir.path().string().c_str()), -1);  // a directory
+    const std::string large = dir.write("large.reg", std::string(KX_REGISTRY_FILE_MAX_BYTES + 1, ';'));
+    EXPECT_EQ(kx_registry_use_file(large.c_str()), -1);
     EXPECT_EQ(kx_registry_use_file(""), -1);
     EXPECT_EQ(kx_registry_use_file(nullptr), -1);
     EXPECT_EQ(kx_registry_use_text(nullptr), -1);
 
     EXPECT_EQ(kx_registry_source(), source_before);
     EXPECT_EQ(ask(u"SOFTWARE\\Acme\\Tool", u"Path", 256).query, KX_REG_OK);
+}
+
+// A key 64,000 levels deep (a section line of 128 KB) is read, found and
+// opened step by step in time linear in its depth: a store of every prefix
+// of the path took minutes for it. The bound leaves a slow machine, a
+// sanitizer or an emulator a hundredfold margin.
+TEST(RegistryFile, DeepKeyTakesTimeLinearInItsDepth) {
+    const kx::test::TempDir dir;
+    const std::string path = dir.write("deep.reg", kx::test::deep_key_registry());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(kx_registry_use_file(path.c_str()), 0);
+
+    const std::u16string deep = kx::test::deep_key_path();
+    EXPECT_EQ(ask(deep.c_str(), u"Deep", 256).data, std::u16string_view(u"yes\0", 4));
+    kx_reg_key half = nullptr;
+    ASSERT_EQ(kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, kx::test::deep_key_path(32000).c_str(), &half), KX_REG_OK);
+    const kx::RegKey owned(half);
+    kx_reg_key below = nullptr;
+    ASSERT_EQ(kx_reg_open_key(half, kx::test::deep_key_path(32000).c_str(), &below), KX_REG_OK);
+    EXPECT_EQ(kx_reg_close_key(below), KX_REG_OK);
+    EXPECT_EQ(kx_reg_open_key(half, kx::test::deep_key_path(32001).c_str(), &below), KX_REG_NOT_FOUND);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

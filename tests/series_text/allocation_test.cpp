@@ -2,56 +2,14 @@
 // global operator new (which also serves task memory, and so the platform's
 // strings): operations 22 and 27 when memory for the new string cannot be
 // obtained, and DeviceSizeCheckConvert, which allocates nothing.
-// AddressSanitizer owns operator new, so this test stays out of the
-// sanitizer build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "kxcpu_plc_va.h"
 #include "kxplatform.hpp"
 #include "series/communication_cpu_va.hpp"
-
-namespace {
-
-// The number of the next allocation, and the one to fail (-1: none).
-long g_allocation = 0;
-long g_failing = -1;
-long g_live = 0;
-
-void* allocate(std::size_t size) noexcept {
-    if (g_allocation++ == g_failing) return nullptr;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p != nullptr) ++g_live;
-    return p;
-}
-
-void release(void* p) noexcept {
-    if (p == nullptr) return;
-    --g_live;
-    std::free(p);
-}
-
-void* allocate_or_throw(std::size_t size) {
-    void* p = allocate(size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate_or_throw(size); }
-void* operator new[](std::size_t size) { return allocate_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+#include "support/replaced_new.hpp"
 
 namespace {
 
@@ -61,12 +19,14 @@ template <class Call, class CheckFailed>
 void fail_each_allocation(Call call, CheckFailed check_failed) {
     for (long n = 0;; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
-        const long live = g_live;
-        g_allocation = 0;
-        g_failing = n;
-        const std::uint32_t result = call();
-        const bool failed = g_allocation > n;
-        g_failing = -1;
+        const long live = kx::test::live_blocks();
+        std::uint32_t result = 0;
+        bool failed = false;
+        {
+            const kx::test::FailAllocation failing(n);
+            result = call();
+            failed = failing.happened();
+        }
         if (!failed) {
             EXPECT_EQ(result, KXCPU_OK);
             EXPECT_GT(n, 0) << "the operation allocates";
@@ -74,7 +34,7 @@ void fail_each_allocation(Call call, CheckFailed check_failed) {
         }
         EXPECT_EQ(result, KXCPU_NO_MEMORY);
         check_failed();
-        EXPECT_EQ(g_live, live) << "nothing left allocated";
+        EXPECT_EQ(kx::test::live_blocks(), live) << "nothing left allocated";
     }
 }
 
@@ -111,9 +71,9 @@ TEST(Allocation, DeviceSizeCheckConvertAllocatesNothing) {
         const kx::WString text = kx::WString::from_utf8(utf8);
         const kx_wstr word = text.get();
         DevCode record{};
-        g_allocation = 0;
+        const long before = kx::test::allocations_made();
         cpu.DeviceSizeCheckConvert(&word, &record);
-        EXPECT_EQ(g_allocation, 0);
+        EXPECT_EQ(kx::test::allocations_made(), before);
     }
 }
 

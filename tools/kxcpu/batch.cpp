@@ -9,6 +9,26 @@
 #include "system.hpp"
 
 namespace kxcli {
+namespace {
+
+// The next designation. When reading --input fails in the middle of a batch,
+// the rows converted before are written all the same (the table holds up to
+// a block of them) before the error ends the run; should writing fail too,
+// the read's error is the one reported.
+bool next_designation(DesignationInput& input, Designation& designation, RowWriter& writer, OutputBuffer& out) {
+    try {
+        return input.next(designation);
+    } catch (const SetupError&) {
+        try {
+            writer.finish();
+            out.flush();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
 
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out) {
     const std::span<const ColumnSpec> columns = conversion.columns();
@@ -17,7 +37,7 @@ int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat form
     Row row;
     Designation designation;
     bool refused = false;
-    while (input.next(designation)) {
+    while (next_designation(input, designation, *writer, out)) {
         row.clear(designation.line, designation.text);
         row.problem = designation.problem;
         if (row.problem.empty()) conversion.convert(designation.text, row);

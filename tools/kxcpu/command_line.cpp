@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -173,7 +176,31 @@ constexpr BatchCommandInfo kBatchCommands[] = {
     {"radix", BatchCommand::Radix, "Convert digit strings to numbers with RadixConvert.", "digit strings", false},
 };
 
+// Help and --version are written through std::cout, whose failure shows
+// only when it is flushed (a full disk, a closed pipe). False, with the
+// reason on standard error, when the output was not written.
+bool standard_output_written() {
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return true;
+    std::fprintf(stderr, "kxcpu: writing the output failed: %s\n", std::strerror(errno));
+    return false;
+}
+
+int parse_and_run(int argc, const char* const* argv);
+
 }  // namespace
+
+int run(int argc, const char* const* argv) {
+    // Building and running the parser allocates too: running out of memory
+    // anywhere ends the run with one message.
+    try {
+        const int status = parse_and_run(argc, argv);
+        return standard_output_written() ? status : kSetupFailed;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kxcpu: out of memory\n");
+        return kSetupFailed;
+    }
+}
 
 std::optional<std::uint32_t> parse_cpu_type(std::string_view text) noexcept {
     int base = 10;
@@ -187,7 +214,9 @@ std::optional<std::uint32_t> parse_cpu_type(std::string_view text) noexcept {
     return value;
 }
 
-int run(int argc, const char* const* argv) {
+namespace {
+
+int parse_and_run(int argc, const char* const* argv) {
     CLI::App app("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the "
                  "engineering tool loads it.",
                  "kxcpu");
@@ -255,10 +284,9 @@ int run(int argc, const char* const* argv) {
         }
     } catch (const SetupError& error) {
         std::fprintf(stderr, "kxcpu: %s\n", error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kxcpu: out of memory\n");
     }
     return kSetupFailed;
 }
 
+}  // namespace
 }  // namespace kxcli

@@ -21,8 +21,9 @@ public:
     std::span<const ColumnSpec> columns() const override { return convert_columns(kind_.extended_record); }
 
     void convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        kx_wstr designation_word = designation.get();
+        const std::optional<kx::WString> designation = wide(text, row);
+        if (!designation) return;
+        kx_wstr designation_word = designation->get();
         EDevCode record{};
         std::int32_t points = points_;
         std::uint32_t access_size = 0;
@@ -70,8 +71,9 @@ public:
     std::span<const ColumnSpec> columns() const override { return check_columns(); }
 
     void convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        DeviceCheckConvertRequest request{designation.get(), static_cast<std::uint32_t>(points_),
+        const std::optional<kx::WString> designation = wide(text, row);
+        if (!designation) return;
+        DeviceCheckConvertRequest request{designation->get(), static_cast<std::uint32_t>(points_),
                                           detail_ ? 1u : 0u, nullptr, 0, 0, 0};
         row.result = operation_(session_.cpu(), &request);
         const kx::WString result_text = kx::WString::adopt(request.ResultText);
@@ -101,8 +103,9 @@ public:
     std::span<const ColumnSpec> columns() const override { return size_columns(); }
 
     void convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        const kx_wstr designation_word = designation.get();
+        const std::optional<kx::WString> designation = wide(text, row);
+        if (!designation) return;
+        const kx_wstr designation_word = designation->get();
         DevCode record{};
         row.result = session_.api().DeviceSizeCheckConvert(session_.cpu(), &designation_word, &record);
         if (row.result != KXCPU_OK) return;
@@ -150,8 +153,9 @@ public:
     void convert(std::string_view text, Row& row) override {
         std::int32_t number = 0;
         // RadixConvert takes the string by value and releases it.
-        kx::WString digits = wide(text);
-        row.result = session_.api().RadixConvert(session_.cpu(), digits.release(), radix_, &number);
+        std::optional<kx::WString> digits = wide(text, row);
+        if (!digits) return;
+        row.result = session_.api().RadixConvert(session_.cpu(), digits->release(), radix_, &number);
         if (row.result != KXCPU_OK) return;
         row.has_number = true;
         row.number = number;
@@ -164,9 +168,15 @@ private:
 
 }  // namespace
 
-kx::WString Conversion::wide(std::string_view text) {
+std::optional<kx::WString> Conversion::wide(std::string_view text, Row& row) {
     scratch_.assign(text);
-    return kx::WString::from_utf8(scratch_.c_str());
+    kx::WString units = kx::WString::from_utf8(scratch_.c_str());
+    // The empty string is null too; a null for any other text is the platform out of memory.
+    if (units.empty() && !text.empty()) {
+        row.problem = "out of memory: the designation could not be made a host string";
+        return std::nullopt;
+    }
+    return units;
 }
 
 ConvertKind convert_kind(const ConversionOptions& options) {

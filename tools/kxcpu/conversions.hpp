@@ -4,6 +4,7 @@
 #define KXCPU_CLI_CONVERSIONS_HPP
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ public:
     virtual void convert(std::string_view text, Row& row) = 0;
 
 protected:
-    // A host string of text, through one reused buffer.
-    kx::WString wide(std::string_view text);
+    // A host string of text, through one reused buffer; nothing, with the
+    // row's problem set, when there is no memory for it.
+    std::optional<kx::WString> wide(std::string_view text, Row& row);
 
 private:
     std::string scratch_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exit_status.hpp"
+#include "kxcodegen_reference.h"
 
 namespace kxcli {
 namespace {
@@ -68,6 +69,23 @@ void CpuSession::require_handshake(const std::array<HandshakeCheck, 4>& checks) 
 
 void CpuSession::make_device_check_table(const ParameterBlock& block, std::uint32_t cpu_type) const {
     api_->DeviceCheckTableMake2(cpu(), block.data(), cpu_type);
+}
+
+ObjectGenerator CpuSession::object_generator() const {
+    // A record back to text: the one conversion that goes straight to the
+    // generator. The bridge answers 0x4000004 only when the object has no
+    // library; with valid arguments only a null generator handle gets the
+    // reference library's KX_CG_NULL_ARGUMENT.
+    EDevCode record{};
+    kx_wstr text = nullptr;
+    std::uintptr_t arguments[KXCPU_ARGUMENT_WORDS] = {0, reinterpret_cast<std::uintptr_t>(&text),
+                                                      reinterpret_cast<std::uintptr_t>(&record)};
+    DeviceConvertRequest request{KXCPU_KIND_TEXT, arguments};
+    const std::uint32_t result = api_->DeviceConvert(cpu(), &request);
+    kx_wstr_release(text);
+    if (result == KXCPU_NO_GENERATOR) return ObjectGenerator::None;
+    if (result == KX_CG_NULL_ARGUMENT) return ObjectGenerator::NoObject;
+    return ObjectGenerator::InUse;
 }
 
 }  // namespace kxcli

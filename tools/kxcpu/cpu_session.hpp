@@ -13,6 +13,13 @@
 
 namespace kxcli {
 
+// What the CPU object has to convert with, once its generator is opened.
+enum class ObjectGenerator {
+    InUse,
+    None,      // no library: the object's discovery found or loaded none for the CPU type
+    NoObject,  // the library made no generator object (ObjectNew answered 0)
+};
+
 struct HandshakeCheck {
     std::uint32_t key;
     bool answered; // the record holds the agreed answer and nothing else changed
@@ -36,6 +43,10 @@ public:
     // DeviceCheckTableMake2: builds the device check table and opens the
     // code generator for the CPU type.
     void make_device_check_table(const ParameterBlock& block, std::uint32_t cpu_type) const;
+    // After make_device_check_table: what the object converts with. Its
+    // discovery, when the object was made, may have failed where kxcpu's own
+    // reading of the registry did not.
+    ObjectGenerator object_generator() const;
 
 private:
     struct Delete {

@@ -69,6 +69,13 @@ int run_info(const CommandOptions& options) {
     }
     rows.add("cpu_type", Cell::of_hex(options.setup.cpu_type, 8));
     rows.add("selected_generator", std::string(generator_key(selected).label));
+    const GeneratorEntry& selected_entry = registry.generators[static_cast<std::size_t>(selected)];
+    const std::string object_status =
+        !setup.device_check_table_made()                        ? std::string()
+        : setup.object_generator() == ObjectGenerator::InUse ? std::string("in use by the CPU object")
+        : selected_entry.loads                               ? object_generator_problem(setup.object_generator())
+                                                             : "the CPU object has none: " + selected_entry.problem;
+    rows.add("selected_generator.status", object_status.empty() ? Cell::null() : Cell::of_text(object_status));
     rows.add("parameter_block_bytes", Cell::of_unsigned(setup.parameter_block().size_bytes()));
     if (setup.device_check_table_made()) {
         const PluginApi& api = session.api();
@@ -83,6 +90,8 @@ int run_info(const CommandOptions& options) {
 
     CpuSession::require_handshake(setup.handshake());
     require_generator(registry, selected);
+    if (setup.device_check_table_made() && setup.object_generator() != ObjectGenerator::InUse)
+        throw SetupError(object_generator_problem(setup.object_generator()));
     return kAllConverted;
 }
 

@@ -1,21 +1,15 @@
 #include "parameter_block.hpp"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "common/device_name_table.hpp"
 #include "exit_status.hpp"
+#include "file_contents.hpp"
 #include "kxcodegen_reference.h"
 
 namespace kxcli {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
 
 std::uint32_t read_u32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -65,14 +59,7 @@ std::uint32_t point_count(std::string_view points, std::string_view entry) {
 }  // namespace
 
 ParameterBlock ParameterBlock::from_file(const std::string& path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw SetupError("the parameter block file " + path + " cannot be opened: " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(file.get()))
-        throw SetupError("the parameter block file " + path + " cannot be read: " + std::strerror(errno));
+    const std::vector<std::uint8_t> bytes = read_file_contents(path, kMaxFileBytes, "the parameter block file");
     if (bytes.size() < 4)
         throw SetupError("the parameter block file " + path + " is shorter than its 4-byte word count");
     const std::uint64_t words = read_u32(bytes.data());

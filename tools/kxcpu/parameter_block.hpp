@@ -17,8 +17,12 @@ public:
     // its default device ranges.
     ParameterBlock() = default;
 
+    // The largest parameter block file read.
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+
     // A binary block from a file. Throws SetupError when the file cannot be
-    // read or holds fewer words than its count declares.
+    // read, holds more than kMaxFileBytes or fewer words than its count
+    // declares.
     static ParameterBlock from_file(const std::string& path);
 
     // One device points item (identifier 0x3400) from its text form: a list

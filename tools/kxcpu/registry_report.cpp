@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "exit_status.hpp"
+#include "file_contents.hpp"
 #include "generator/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "registry_file.hpp"
@@ -36,7 +38,8 @@ std::string value_problem(const ValueReading& reading, std::u16string_view key,
     case ValueProblem::TooLong:
         return named + " is longer than the " + std::to_string(kx::generator::kFixedBufferCharacters) +
                " characters the plug-in reads; install the libraries under a shorter path and name it there";
-    case ValueProblem::Unreadable: return named + " cannot be read (the registry failed; out of memory?)";
+    case ValueProblem::OutOfMemory: return named + " cannot be read: out of memory";
+    case ValueProblem::Unreadable: return named + " cannot be read (the registry failed)";
     case ValueProblem::None: break;
     }
     return {};
@@ -50,6 +53,13 @@ std::string location_problem(const LibraryLocation& location, const GeneratorKey
     return {};
 }
 
+// kxcpu's own reading ran out of memory: that ends the run, rather than
+// show a value or a library as missing.
+const ValueReading& read_or_throw(const ValueReading& reading) {
+    if (reading.problem == ValueProblem::OutOfMemory) throw std::bad_alloc();
+    return reading;
+}
+
 // Loads the library from the path exactly as the plug-in forms it.
 void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
     if (kx::Module(kx_module_load(formed_path.c_str()))) {
@@ -57,6 +67,7 @@ void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
         return;
     }
     const std::string why = kx_module_last_error();
+    if (why == "out of memory") throw std::bad_alloc();
     entry.problem = !path_exists(entry.path) ? "the file " + entry.path + " does not exist"
                                              : "the file " + entry.path + " cannot be loaded: " + why;
 }
@@ -83,15 +94,17 @@ std::string how_to_register(const RegistryReport& report) {
 
 void select_registry(const std::string& file) {
     if (file.empty()) return;
-    if (kx_registry_use_file(file.c_str()) != 0)
-        throw SetupError("the registry file " + file + " cannot be read; check the path given to --registry");
+    if (kx_registry_use_file(file.c_str()) == 0) return;
+    // Why the platform refused it: the same read tells (and throws) what is wrong with the file.
+    read_file_contents(file, KX_REGISTRY_FILE_MAX_BYTES, "the registry file");
+    throw SetupError("the registry file " + file + " cannot be read: out of memory");
 }
 
 RegistryReport read_registry_report() {
     RegistryReport report;
     // Shown whatever its length; discovery below reads it as the plug-in does.
-    const ValueReading install = kx::generator::read_machine_value(
-        kCurrentVersionKey.data(), kInstallPathValue.data(), kx::generator::ValueRead::SizedBuffer);
+    const ValueReading install = read_or_throw(kx::generator::read_machine_value(
+        kCurrentVersionKey.data(), kInstallPathValue.data(), kx::generator::ValueRead::SizedBuffer));
     // The platform picks its default file on first use: ask after reading.
     const char* source = kx_registry_source();
     report.source = source != nullptr ? source : "";
@@ -110,6 +123,8 @@ RegistryReport read_registry_report() {
             continue;
         }
         const LibraryLocation location = kx::generator::locate_library(entry.key->kind);
+        read_or_throw(location.install_path);
+        if (location.name) read_or_throw(*location.name);
         entry.read = location.name.has_value();
         if (!location.found()) {
             stopped = location_problem(location, *entry.key);

@@ -40,7 +40,27 @@ Setup::Setup(const SetupOptions& options, SetupChecks checks)
         return;
     }
     session_->make_device_check_table(block_, options.cpu_type);
+    // A table holds its end marker at least: none means the object had no
+    // memory for it (and opened its generator without the device items).
+    if (plugin_.api().DevicePointTableSizeGet(session_->cpu()) == 0)
+        throw SetupError("the CPU object could not make its device check table (out of memory?)");
     table_made_ = true;
+    object_generator_ = session_->object_generator();
+    if (checks.require_generator && object_generator_ != ObjectGenerator::InUse)
+        throw SetupError(object_generator_problem(object_generator_));
+}
+
+std::string object_generator_problem(ObjectGenerator state) {
+    switch (state) {
+    case ObjectGenerator::InUse: break;
+    case ObjectGenerator::None:
+        return "the CPU object has no code generator library, although the one the registry names loads: the "
+               "object's own discovery failed when it was made (out of memory?)";
+    case ObjectGenerator::NoObject:
+        return "the code generator library made no generator object for the CPU object (ObjectNew answered 0: out "
+               "of memory?)";
+    }
+    return {};
 }
 
 bool Setup::handshake_passed() const noexcept {

@@ -27,6 +27,10 @@ const Model& model_named(const std::string& name);
 // The parameter block of --parameters or --device-points; none without them.
 ParameterBlock parameter_block_of(const SetupOptions& options);
 
+// Why the CPU object cannot convert although kxcpu loaded the library the
+// registry names for its CPU type; empty when it can.
+std::string object_generator_problem(ObjectGenerator state);
+
 class Setup {
 public:
     Setup(const SetupOptions& options, SetupChecks checks);
@@ -42,6 +46,9 @@ public:
     // False when the handshake failed: a plug-in that is not trusted gets no
     // further calls.
     bool device_check_table_made() const noexcept { return table_made_; }
+    // After the device check table: what the object converts with
+    // (CpuSession::object_generator).
+    ObjectGenerator object_generator() const noexcept { return object_generator_; }
 
 private:
     ParameterBlock block_;
@@ -50,6 +57,7 @@ private:
     std::optional<CpuSession> session_; // destroyed before the plug-in is unloaded
     std::array<HandshakeCheck, 4> handshake_{};
     bool table_made_ = false;
+    ObjectGenerator object_generator_ = ObjectGenerator::None;
 };
 
 }  // namespace kxcli

@@ -20,8 +20,10 @@ void assign_utf8(std::string& out, kx_wstr s) {
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {
+    const kx::WString wide = kx::WString::from_utf16(units);
+    if (wide.empty() && !units.empty()) throw std::bad_alloc();
     std::string out;
-    assign_utf8(out, kx::WString::from_utf16(units).get());
+    assign_utf8(out, wide.get());
     return out;
 }
 

@@ -13,6 +13,7 @@ namespace kxcli {
 // reuses out's capacity.
 void assign_utf8(std::string& out, kx_wstr s);
 
+// Throws std::bad_alloc, also when the platform has no memory for the string.
 std::string utf16_to_utf8(std::u16string_view units);
 // Ill-formed UTF-8 becomes U+FFFD. Throws std::bad_alloc.
 std::u16string utf8_to_utf16(const std::string& text);

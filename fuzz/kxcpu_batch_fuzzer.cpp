@@ -1,0 +1,156 @@
+// Fuzzes kxcpu's input and batch: the input is a designation file. The line
+// reader, with a buffer size from the input, must split it as a plain split
+// of its bytes at LF does (a byte order mark dropped, long lines cut and
+// flagged); then the batch runs over its lines, given as arguments, with a
+// command, a format and options from the input, through the plug-in and the
+// reference code generator library, and must write one row for each line
+// (JSON rows must parse, and tell their lines in order).
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch.hpp"
+#include "cpu_session.hpp"
+#include "designation_input.hpp"
+#include "fuzz_files.hpp"
+#include "line_reader.hpp"
+#include "models.hpp"
+#include "output_buffer.hpp"
+#include "plugin_library.hpp"
+#include "system.hpp"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The plug-in loaded as kxcpu loads it, with one CPU object for the run.
+struct Host {
+    Host()
+        : registry_chosen(kx_registry_use_file(KX_FUZZ_REGISTRY) == 0),
+          plugin(KX_FUZZ_PLUGIN),
+          session(plugin.api(), kxcli::kModels[0]) {
+        require(registry_chosen);
+        session.make_device_check_table({}, 0x201);
+    }
+    bool registry_chosen;
+    kxcli::PluginLibrary plugin;
+    kxcli::CpuSession session;
+};
+
+struct ExpectedLine {
+    std::string text;
+    bool too_long;
+};
+
+// The lines as a plain split of the bytes at LF gives them.
+std::vector<ExpectedLine> split_lines(std::string_view bytes) {
+    std::vector<ExpectedLine> lines;
+    bool first = true;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+        const bool too_long = line.size() > kxcli::kMaxLineBytes;
+        line = line.substr(0, kxcli::kMaxLineBytes);
+        if (first && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        first = false;
+        lines.push_back({std::string(line), too_long});
+    }
+    return lines;
+}
+
+void check_line_reader(const kx::fuzz::ScratchFile& file, std::string_view bytes, std::size_t buffer) {
+    const std::vector<ExpectedLine> expected = split_lines(bytes);
+    const int fd = kxcli::system::open_for_reading(file.name());
+    require(fd >= 0);
+    kxcli::LineReader reader(fd, "input", buffer);
+    kxcli::Line line;
+    std::size_t n = 0;
+    while (reader.next(line)) {
+        require(n < expected.size());
+        require(line.number == n + 1);
+        require(line.text == expected[n].text && line.too_long == expected[n].too_long);
+        ++n;
+    }
+    require(n == expected.size());
+    kxcli::system::close_file(fd);
+}
+
+std::unique_ptr<kxcli::Conversion> conversion_for(std::uint8_t choice, const kxcli::CpuSession& session) {
+    kxcli::ConversionOptions options;
+    options.detail = (choice & 8) != 0;
+    options.ex = (choice & 16) != 0 && !options.detail;
+    options.no_range_check = (choice & 32) != 0;
+    options.points = (choice & 64) != 0 ? 100 : -1;
+    switch (choice % 5) {
+    case 0: return kxcli::make_convert(session, options);
+    case 1: return kxcli::make_check(session, options);
+    case 2: return kxcli::make_size(session);
+    case 3: return kxcli::make_text(session);
+    default: return kxcli::make_radix(session, 16);
+    }
+}
+
+// One row per line, after the header of the table and of CSV. A JSON row
+// starts with its line number; the first and the last are parsed whole
+// (parsing them all would cost more than the rest of a run).
+void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t lines) {
+    const bool json = format == kxcli::OutputFormat::Json;
+    std::size_t rows = 0;
+    while (!output.empty()) {
+        const std::size_t end = output.find('\n');
+        require(end != std::string_view::npos);
+        const std::string_view row = output.substr(0, end);
+        output.remove_prefix(end + 1);
+        ++rows;
+        if (!json) continue;
+        require(row.starts_with("{\"line\":" + std::to_string(rows) + ",") && row.ends_with('}'));
+        if (rows == 1 || output.empty()) {
+            const nlohmann::json parsed = nlohmann::json::parse(row, nullptr, false);
+            require(parsed.is_object() && parsed.at("line") == rows);
+        }
+    }
+    require(rows == lines + (json ? 0 : 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Host host;
+    static const kx::fuzz::ScratchFile input(".txt");
+    static const kx::fuzz::ScratchFile output(".out");
+    if (size < 2) return 0;
+    // Byte 0: the command and its options; byte 1: the format and the reader's buffer.
+    const std::uint8_t command = data[0];
+    const std::uint8_t layout = data[1];
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+    input.write(data + 2, size - 2);
+    check_line_reader(input, bytes, 2 * kxcli::kMaxLineBytes + 2 + (layout >> 2) * 37);
+
+    const kxcli::OutputFormat formats[] = {kxcli::OutputFormat::Table, kxcli::OutputFormat::Json,
+                                           kxcli::OutputFormat::Csv, kxcli::OutputFormat::Json};
+    const kxcli::OutputFormat format = formats[layout & 3];
+    const std::unique_ptr<kxcli::Conversion> conversion = conversion_for(command, host.session);
+    kxcli::InputOptions options;
+    for (const ExpectedLine& line : split_lines(bytes)) {
+        // "-" would read standard input.
+        if (line.text != "-") options.designations.push_back(line.too_long ? line.text + "+" : line.text);
+    }
+    kxcli::DesignationInput designations(options);
+    const int fd = kxcli::system::open_for_writing(output.name());
+    require(fd >= 0);
+    {
+        kxcli::OutputBuffer out(fd);
+        const int status = kxcli::run_batch(*conversion, designations, format, out);
+        require(status == 0 || status == 1);
+    }
+    kxcli::system::close_file(fd);
+    check_rows(format, output.read(), options.designations.size());
+    return 0;
+}
