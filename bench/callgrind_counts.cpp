@@ -39,7 +39,8 @@ bool read_dump(const std::filesystem::path& file, std::string& label, double& in
 }  // namespace
 
 InstructionCounts run_under_callgrind(const std::string& valgrind, const std::string& program,
-                                      const std::string& argument, const std::filesystem::path& folder) {
+                                      const std::string& argument, const std::filesystem::path& folder,
+                                      double runs) {
     const std::filesystem::path log = folder / "valgrind.log";
     const std::string command = quoted(valgrind) + " --tool=callgrind --collect-atstart=no --dump-line=no" +
                                 " --callgrind-out-file=" + quoted((folder / kDumpStem).string()) + " " +
@@ -52,7 +53,7 @@ InstructionCounts run_under_callgrind(const std::string& valgrind, const std::st
         if (!entry.path().filename().string().starts_with(kDumpStem)) continue;
         std::string label;
         double instructions = 0;
-        if (read_dump(entry.path(), label, instructions)) counts[label] = instructions / kCountedRuns;
+        if (read_dump(entry.path(), label, instructions)) counts[label] = instructions / runs;
     }
     return counts;
 }
