@@ -125,6 +125,22 @@ KXPLATFORM_API int KX_CDECL kx_registry_kind(void);
    NULL while none is chosen yet. The text stays valid for the life of the
    process. For diagnostics. */
 KXPLATFORM_API const char* KX_CDECL kx_registry_source(void);
+/* A line of the .reg text that the reader could not read and skipped: its
+   number (from 1) and why, in English, a text that stays valid for the life
+   of the process. */
+typedef struct kx_reg_skipped_line {
+    uint32_t line;
+    const char* reason;
+} kx_reg_skipped_line;
+/* The first skipped lines that a .reg store keeps. */
+#define KX_REGISTRY_SKIPPED_LINES_KEPT 1000
+/* The lines the .reg store in use now skipped (its file is
+   kx_registry_source()), for diagnostics: writes the first of them, in file
+   order, into lines, at most capacity and at most
+   KX_REGISTRY_SKIPPED_LINES_KEPT (lines may be NULL when capacity is 0), and
+   answers how many lines it skipped in all. 0 for the machine's registry and
+   while none is chosen yet. */
+KXPLATFORM_API size_t KX_CDECL kx_registry_skipped_lines(kx_reg_skipped_line* lines, size_t capacity);
 
 /* ---- Dynamic loading ----------------------------------------------------------
  * Backslashes in the path are taken as '/'. */

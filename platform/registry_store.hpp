@@ -3,11 +3,14 @@
 #ifndef KXPLATFORM_REGISTRY_STORE_HPP
 #define KXPLATFORM_REGISTRY_STORE_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kxplatform.h"
 
 namespace kx::platform {
 
@@ -39,8 +42,18 @@ private:
     std::map<std::u16string, RegistryValue, CaseInsensitiveLess> values_;
 };
 
+// A line the parser could not read, and why (a text of static storage).
+struct SkippedLine {
+    std::uint32_t line = 0;  // from 1
+    const char* reason = "";
+};
+
 class RegistryStore {
 public:
+    // The skipped lines kept: enough to explain a broken file, bounded for
+    // one that is not a registry file at all.
+    static constexpr std::size_t kSkippedLinesKept = KX_REGISTRY_SKIPPED_LINES_KEPT;
+
     RegistryStore();  // holds the root key
 
     // The key at a canonical path; null if there is none.
@@ -48,8 +61,16 @@ public:
     // The key at a canonical path, created with every key above it if needed.
     RegistryKey& add_key(std::u16string_view canonical_path);
 
+    // What the parser skipped, in file order: the first kSkippedLinesKept
+    // lines, and how many there were in all.
+    void add_skipped(SkippedLine skipped);
+    const std::vector<SkippedLine>& skipped() const noexcept { return skipped_; }
+    std::size_t skipped_count() const noexcept { return skipped_count_; }
+
 private:
     std::map<std::u16string, RegistryKey, CaseInsensitiveLess> keys_;
+    std::vector<SkippedLine> skipped_;
+    std::size_t skipped_count_ = 0;
 };
 
 }  // namespace kx::platform
