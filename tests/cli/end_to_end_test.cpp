@@ -169,7 +169,7 @@ TEST(CliExitStatus, ZeroOneTwo) {
         {{"check", "--ex", "--detail", "D1"}, 2},
         {{"convert", "--model", "VZ99", "D1"}, 2},
         {{"convert", "--cpu-type", "0xZZ", "D1"}, 2},
-        {{"convert", "--points", "-2", "D1"}, 2},
+        {{"convert", "--points", "2147483648", "D1"}, 2}, // beyond 32 bits
         {{"convert", "--input", "/nonexistent/list.txt"}, 2},
         {{"nosuchcommand"}, 2},
         {{}, 2},
@@ -182,6 +182,44 @@ TEST(CliExitStatus, ZeroOneTwo) {
         std::string command;
         for (const std::string& a : c.arguments) command += a + " ";
         EXPECT_EQ(run.exit_status, c.status) << command << "\n" << run.out << run.err;
+    }
+}
+
+// What a new user types, and what kxcpu answers: every message on standard
+// error begins with "kxcpu: ", usage errors say where the options are told.
+TEST(CliCommandLine, MistakesGetAnAnswerThatSaysWhatToDo) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err_part; // empty: nothing on standard error
+        std::string out_part;
+    } cases[] = {
+        {{"conver", "D100"}, 2, "no command conver; did you mean convert?", ""},
+        {{}, 2, "a command is required: convert, check,", ""},
+        {{"help"}, 0, "", "Usage: kxcpu [OPTIONS] COMMAND"},
+        {{"help", "convert"}, 0, "", "Usage: kxcpu convert [OPTIONS] [DESIGNATION...]"},
+        {{"help", "chek"}, 2, "no command chek; did you mean check?", ""},
+        {{"convert", "--point", "5", "D1"}, 2, "did you mean --points?", ""},
+        {{"convert", "--model", "VZ99", "D1"}, 2, "`kxcpu help convert` lists its options", ""},
+        {{"--json", "convert", "D100"}, 0, "", "{\"line\":1,\"input\":\"D100\""},
+        {{"--model", "VA10", "--csv", "check", "D100"}, 0, "", "line,input,result"},
+        {{"--points", "5", "size", "D1"}, 2, "--points is not an option of size", ""},
+        {{"--json", "convert", "--csv", "D1"}, 2, "--json excludes --csv", ""},
+        {{"--model", "VA10", "convert", "--model", "VA20", "D1"}, 2, "--model is given both before and after", ""},
+        {{"convert", "--points", "-1000", "D100"}, 1, "", "0x01802005"},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.arguments) command += a + " ";
+        const ProcessResult run = run_kxcpu(c.arguments);
+        EXPECT_EQ(run.exit_status, c.status) << command << "\n" << run.out << run.err;
+        if (c.err_part.empty()) {
+            EXPECT_EQ(run.err, "") << command;
+        } else {
+            EXPECT_THAT(run.err, HasSubstr(c.err_part)) << command;
+        }
+        EXPECT_THAT(run.out, HasSubstr(c.out_part)) << command;
+        for (const std::string& line : lines_of(run.err)) EXPECT_EQ(line.rfind("kxcpu: ", 0), 0u) << line;
     }
 }
 

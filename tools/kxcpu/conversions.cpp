@@ -60,7 +60,7 @@ public:
     Check(const CpuSession& session, const ConversionOptions& options)
         : session_(session), detail_(options.detail), points_(options.points) {
         const PluginApi& api = session.api();
-        if (options.ex && options.detail) throw SetupError(std::string(kDetailWithEx));
+        if (options.ex && options.detail) throw UsageError(std::string(kDetailWithEx));
         if (options.ex)
             operation_ = options.no_range_check ? api.DeviceCheckConvertNoRangeCheckEX : api.DeviceCheckConvertEX;
         else
@@ -170,7 +170,7 @@ kx::WString Conversion::wide(std::string_view text) {
 }
 
 ConvertKind convert_kind(const ConversionOptions& options) {
-    if (options.ex && options.detail) throw SetupError(std::string(kDetailWithEx));
+    if (options.ex && options.detail) throw UsageError(std::string(kDetailWithEx));
     if (options.ex) return {true, options.no_range_check ? KXCPU_KIND_NO_RANGE_CHECK : KXCPU_KIND_CONVERT, false};
     if (options.detail)
         return {false, options.no_range_check ? KXCPU_KIND_DETAIL_NO_RANGE_CHECK : KXCPU_KIND_DETAIL, true};

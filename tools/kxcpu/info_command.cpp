@@ -56,6 +56,11 @@ int run_info(const CommandOptions& options) {
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");
     rows.add("registry.status", registry_setup(registry));
+    for (const kx_reg_skipped_line& skipped : registry.skipped)
+        rows.add("registry.skipped", "line " + std::to_string(skipped.line) + ": " + skipped.reason);
+    if (registry.skipped_count > registry.skipped.size())
+        rows.add("registry.skipped",
+                 std::to_string(registry.skipped_count - registry.skipped.size()) + " more lines");
     rows.add("install_path", registry.install_path ? Cell::of_text(*registry.install_path) : Cell::null());
     for (const GeneratorEntry& entry : registry.generators) {
         const std::string item = "generator." + std::string(entry.key->label);
