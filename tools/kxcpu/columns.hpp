@@ -4,43 +4,59 @@
 #ifndef KXCPU_CLI_COLUMNS_HPP
 #define KXCPU_CLI_COLUMNS_HPP
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "kxcpu_plc_va.h"
 #include "kxdevcode.h"
 
 namespace kxcli {
 
+// What the host sees of one call: each output as the plug-in left it. An
+// output that was not written is not shown (has_* false, or a record_size
+// of 0).
 struct Row {
     std::uint64_t line = 0;
     std::string_view input;
     std::string_view problem; // the input never reached the plug-in: why (a fixed text)
     std::uint32_t result = 0;
+    std::string_view meaning; // the result in words, for this command and case (a fixed text)
 
-    // Written only where the plug-in gave them (see has_*).
-    bool has_record = false;
-    bool extended_record = false; // all 16 bytes, not the 10 of a DevCode
+    std::uint8_t record_size = 0; // bytes of the record shown: 10 (DevCode) or 16 (EDevCode), 0 none
+    bool has_device_number = false; // size: DeviceNumber only where the operation returns one
     EDevCode record{};
-    bool has_access = false; // access size and address word
+    bool has_access_size = false;
+    bool has_address_word = false;
+    bool has_points = false;
+    bool has_radix = false;
+    bool has_number = false;
+    bool has_text = false;
     std::uint32_t access_size = 0;
     std::uint32_t address_word = 0;
-    bool has_points = false;
     std::int32_t points = -1; // after the conversion, which may cut it
-    bool has_radix = false;
     std::uint32_t radix = 0;
-    bool has_number = false;
     std::int32_t number = 0;
-    bool has_text = false;
     std::string text; // ResultText, or the text of a record
 
     bool converted() const noexcept { return problem.empty() && result == 0; }
     // For the next line; keeps the text's capacity.
-    void clear(std::uint64_t next_line, std::string_view next_input) noexcept;
+    void clear(std::uint64_t next_line, std::string_view next_input) noexcept {
+        line = next_line;
+        input = next_input;
+        problem = meaning = {};
+        result = 0;
+        record_size = 0;
+        has_device_number = has_access_size = has_address_word = has_points = has_radix = has_number = has_text =
+            false;
+        text.clear();
+    }
 };
 
-enum class Column {
+enum class Column : std::uint8_t {
     Line,
     Input,
     Result,
@@ -55,6 +71,7 @@ enum class Column {
     ExtraWord,
     ExtraFlags,
     ExtraByte,
+    Record,
     AccessSize,
     AddressWord,
     Points,
@@ -70,39 +87,101 @@ struct ColumnSpec {
     std::string_view key;   // JSON key and CSV header; the table's header in upper case
     bool in_table = true;   // the table leaves out what people need not read
     bool right_aligned = false;
+    // On a terminal too narrow for the table, columns are left out from the
+    // highest order down; 0 stays.
+    std::uint8_t drop_order = 0;
 };
 
-// One value. A null cell is "-" in the table, null in JSON, empty in CSV.
+// One value, in 16 bytes. A null cell is "-" in the table, null in JSON,
+// empty in CSV. A record is its bytes in memory order, as hex.
 struct Cell {
-    enum class Kind : std::uint8_t { Null, Text, Unsigned, Signed, Hex };
+    enum class Kind : std::uint8_t { Null, Text, Unsigned, Signed, Hex, Record };
     Kind kind = Kind::Null;
     std::uint8_t hex_digits = 0;
     // text lies in storage that never changes (a name, a meaning, a reason):
     // a writer may format it once and keep the result.
     bool fixed = false;
-    std::string_view text;
-    std::uint64_t unsigned_value = 0;
-    std::int64_t signed_value = 0;
+    std::uint32_t size = 0; // of the text, or of the record in bytes
+    union {
+        std::uint64_t unsigned_value = 0;
+        std::int64_t signed_value;
+        const char* text_data;
+        const unsigned char* record_bytes;
+    };
 
-    static Cell null() { return {}; }
-    static Cell of_text(std::string_view t) { return {.kind = Kind::Text, .text = t}; }
-    static Cell of_fixed_text(std::string_view t) { return {.kind = Kind::Text, .fixed = true, .text = t}; }
-    static Cell of_unsigned(std::uint64_t v) { return {.kind = Kind::Unsigned, .text = {}, .unsigned_value = v}; }
-    static Cell of_signed(std::int64_t v) { return {.kind = Kind::Signed, .text = {}, .signed_value = v}; }
-    static Cell of_hex(std::uint64_t v, int digits) {
-        return {.kind = Kind::Hex, .hex_digits = static_cast<std::uint8_t>(digits), .text = {}, .unsigned_value = v};
+    std::string_view text() const noexcept { return {text_data, size}; }
+
+    static constexpr Cell null() { return {}; }
+    static constexpr Cell of_text(std::string_view t) {
+        return {.kind = Kind::Text, .size = static_cast<std::uint32_t>(t.size()), .text_data = t.data()};
+    }
+    static constexpr Cell of_fixed_text(std::string_view t) {
+        return {.kind = Kind::Text, .fixed = true, .size = static_cast<std::uint32_t>(t.size()), .text_data = t.data()};
+    }
+    static constexpr Cell of_unsigned(std::uint64_t v) { return {.kind = Kind::Unsigned, .unsigned_value = v}; }
+    static constexpr Cell of_signed(std::int64_t v) { return {.kind = Kind::Signed, .signed_value = v}; }
+    static constexpr Cell of_hex(std::uint64_t v, int digits) {
+        return {.kind = Kind::Hex, .hex_digits = static_cast<std::uint8_t>(digits), .unsigned_value = v};
+    }
+    static Cell of_record(const void* bytes, std::size_t size) {
+        return {.kind = Kind::Record,
+                .size = static_cast<std::uint32_t>(size),
+                .record_bytes = static_cast<const unsigned char*>(bytes)};
     }
 };
+static_assert(sizeof(Cell) == 16);
 
-// The value of a column for a row. The meaning of a code comes from the one
-// list of result codes (kxcpu_plc_va.h); a code that is not the plug-in's
-// own is "a code of the code generator library".
-Cell cell_of(const Row& row, Column column) noexcept;
-// cells[i] := cell_of(row, columns[i].id), for a whole row at once.
-void cells_of(const Row& row, std::span<const ColumnSpec> columns, std::span<Cell> cells) noexcept;
+// The name of a device code in the device name table; empty for none.
+std::string_view device_name(std::uint8_t code) noexcept;
 
-// What a code means in words, for the Meaning column and the README.
+// What a code means in words, from the one list of result codes
+// (kxcpu_plc_va.h); a code that is not the plug-in's own is "a code of the
+// code generator library".
 std::string_view result_meaning(std::uint32_t code) noexcept;
+
+// The value of a column for a row; inline, since the writers ask it for every
+// cell of a batch.
+inline Cell cell_of(const Row& row, Column column) noexcept {
+    const EDevCode& r = row.record;
+    const bool record = row.record_size != 0;
+    const auto when = [](bool present, Cell cell) { return present ? cell : Cell::null(); };
+    const auto name = [](std::uint8_t code) {
+        const std::string_view text = device_name(code);
+        return text.empty() ? Cell::null() : Cell::of_fixed_text(text);
+    };
+    const bool sent = row.problem.empty();
+    switch (column) {
+    case Column::Line: return Cell::of_unsigned(row.line);
+    case Column::Input: return Cell::of_text(row.input);
+    case Column::Result: return when(sent, Cell::of_hex(row.result, 8));
+    case Column::ResultName: {
+        const char* result_name = sent ? kxcpu_result_name(row.result) : nullptr;
+        return result_name != nullptr ? Cell::of_fixed_text(result_name) : Cell::null();
+    }
+    case Column::Device: return record ? name(r.DeviceCode) : Cell::null();
+    case Column::DeviceCode: return when(record, Cell::of_hex(r.DeviceCode, 2));
+    case Column::DeviceNumber: return when(row.has_device_number, Cell::of_unsigned(std::uint32_t{r.DeviceNumber}));
+    case Column::ExtDevice: return record ? name(r.ExtDeviceCode) : Cell::null();
+    case Column::ExtDeviceCode: return when(record, Cell::of_hex(r.ExtDeviceCode, 2));
+    case Column::ExtNumber: return when(record, Cell::of_unsigned(std::uint32_t{r.ExtNumber}));
+    case Column::Flags: return when(record, Cell::of_hex(std::uint16_t{r.Flags}, 4));
+    case Column::ExtraWord: return when(record, Cell::of_hex(std::uint16_t{r.ExtraWord}, 4));
+    case Column::ExtraFlags: return when(record, Cell::of_hex(r.ExtraFlags, 2));
+    case Column::ExtraByte: return when(record, Cell::of_hex(r.ExtraByte, 2));
+    case Column::Record: return when(record, Cell::of_record(&row.record, row.record_size));
+    case Column::AccessSize: return when(row.has_access_size, Cell::of_unsigned(row.access_size));
+    case Column::AddressWord: return when(row.has_address_word, Cell::of_hex(row.address_word, 8));
+    case Column::Points: return when(row.has_points, Cell::of_signed(row.points));
+    case Column::ResultText:
+    case Column::Text: return when(row.has_text, Cell::of_text(row.text));
+    case Column::Radix: return when(row.has_radix, Cell::of_unsigned(row.radix));
+    case Column::Number: return when(row.has_number, Cell::of_signed(row.number));
+    case Column::Meaning:
+        if (!sent) return Cell::of_fixed_text(row.problem);
+        return Cell::of_fixed_text(row.meaning.empty() ? result_meaning(row.result) : row.meaning);
+    }
+    return Cell::null();
+}
 
 // Column sets of the batch commands.
 std::span<const ColumnSpec> convert_columns(bool extended_record);

@@ -8,6 +8,7 @@
 #include "row_writer.hpp"
 #include "setup.hpp"
 #include "system.hpp"
+#include "terminal_layout.hpp"
 
 namespace kxcli {
 namespace {
@@ -21,6 +22,12 @@ std::string_view handshake_item(std::uint32_t key) {
     case KXCPU_HANDSHAKE_KEY_RECORDS: return "handshake.records";
     }
     return "handshake.unknown_key";
+}
+
+// An unknown key is answered by leaving the record alone.
+std::string_view handshake_state(const HandshakeCheck& check) {
+    if (check.key == kUnknownHandshakeKey) return check.answered ? "left the record alone" : "wrote into the record";
+    return check.answered ? "answered" : "not answered";
 }
 
 class InfoRows {
@@ -46,12 +53,12 @@ int run_info(const CommandOptions& options) {
     const GeneratorKind selected = generator_for_cpu_type(options.setup.cpu_type);
 
     OutputBuffer out(system::kStandardOutput);
-    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out, terminal_layout());
     InfoRows rows(*writer);
     rows.add("plugin", setup.plugin().path());
     rows.add("model", std::string(session.model().name) + " (" + std::string(session.model().factory_name) + ")");
     for (const HandshakeCheck& check : setup.handshake())
-        rows.add(handshake_item(check.key), check.answered ? std::string("answered") : std::string("not answered"));
+        rows.add(handshake_item(check.key), Cell::of_fixed_text(handshake_state(check)));
     rows.add("registry", registry.source.empty()       ? std::string("(in-memory store)")
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");
@@ -93,7 +100,7 @@ int run_models(const CommandOptions& options) {
                                               {Column::Number, "ext_file_register_block_limit", true, true},
                                               {Column::Points, "file_register_point_limit", true, true}};
     OutputBuffer out(system::kStandardOutput);
-    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out, terminal_layout());
     for (const Model& model : kModels) {
         const Cell cells[] = {Cell::of_text(model.name), Cell::of_text(model.class_name),
                               Cell::of_text(model.factory_name),

@@ -19,9 +19,9 @@ std::string quoted(std::string_view text) {
 }
 
 bool is_ascii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
 // The JSON string of ASCII text; at most 6 bytes per character and the quotes.
@@ -57,51 +57,60 @@ char* write_ascii_string(char* out, std::string_view text) {
 
 PaddedText quoted_padded(std::string_view text) { return PaddedText::of(quoted(text)); }
 
+// Room for a value other than text: a number or a record in quotes, and the
+// slack of the key copied before it.
+constexpr std::size_t kValueRoom = kMaxNumberBytes + 2 + kCopySlack;
+
 class JsonWriter final : public RowWriter {
 public:
-    JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out) {
+    JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out), columns_(columns) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             keys_.push_back(PaddedText::of((std::string(i == 0 ? "{" : ",") += quoted(columns[i].key)) += ':'));
-            keys_bytes_ += keys_.back().size + kCopySlack;
+            row_room_ += keys_.back().size + kValueRoom;
         }
+        row_room_ += 2;
     }
 
-    // The row is written in one piece into room reserved for its longest
-    // form: a key and a value each take at most their size and kCopySlack.
     void write(std::span<const Cell> cells) override {
-        std::size_t bound = keys_bytes_ + 2;
-        for (const Cell& cell : cells) {
-            if (cell.kind != Cell::Kind::Text) {
-                bound += kMaxNumberBytes + 2 + kCopySlack;
-            } else if (cell.fixed) {
-                bound += fixed_.get(cell.text, quoted_padded).size + kCopySlack;
-            } else if (is_ascii(cell.text)) {
-                bound += 6 * cell.text.size() + 2;
-            } else {
-                other_.push_back(quoted(cell.text));
-                bound += other_.back().size();
-            }
-        }
-        char* at = out_.reserve(bound);
-        std::size_t other = 0;
+        write_cells([cells](std::size_t i) { return cells[i]; });
+    }
+    void write(const Row& row) override {
+        write_cells([this, &row](std::size_t i) { return cell_of(row, columns_[i].id); });
+    }
+    void finish() override {}
+
+private:
+    // The row goes into room reserved for it: each key and each value but a
+    // text takes at most its share of row_room_; a text makes room for itself.
+    template <class CellAt>
+    void write_cells(CellAt cell_at) {
+        char* at = out_.reserve(row_room_);
+        char* end = at + row_room_;
         for (std::size_t i = 0; i < keys_.size(); ++i) {
-            const Cell& cell = cells[i];
+            const Cell cell = cell_at(i);
             at = copy_padded(at, keys_[i]);
             switch (cell.kind) {
             case Cell::Kind::Null: at = std::copy_n("null", 4, at); break;
-            case Cell::Kind::Text:
+            case Cell::Kind::Text: {
+                const std::string_view text = cell.text();
                 if (cell.fixed) {
-                    at = copy_padded(at, fixed_.get(cell.text, quoted_padded));
-                } else if (is_ascii(cell.text)) {
-                    at = write_ascii_string(at, cell.text);
+                    const PaddedText& value = fixed_.get(text, quoted_padded);
+                    at = make_room(at, end, value.size + kCopySlack);
+                    at = copy_padded(at, value);
+                } else if (is_ascii(text)) {
+                    at = make_room(at, end, 6 * text.size() + 2);
+                    at = write_ascii_string(at, text);
                 } else {
-                    at = std::copy(other_[other].begin(), other_[other].end(), at);
-                    ++other;
+                    const std::string value = quoted(text);
+                    at = make_room(at, end, value.size());
+                    at = std::copy(value.begin(), value.end(), at);
                 }
                 break;
+            }
             case Cell::Kind::Unsigned:
             case Cell::Kind::Signed: at = write_number(at, cell); break;
             case Cell::Kind::Hex:
+            case Cell::Kind::Record:
                 *at++ = '"';
                 at = write_number(at, cell);
                 *at++ = '"';
@@ -111,17 +120,23 @@ public:
         *at++ = '}';
         *at++ = '\n';
         out_.commit(at);
-        other_.clear();
     }
 
-    void finish() override {}
+    // at, with bytes more room than the row reserved, and a whole row's room
+    // after them: what is written so far is committed first.
+    char* make_room(char* at, char*& end, std::size_t bytes) {
+        if (static_cast<std::size_t>(end - at) >= bytes + row_room_) return at;
+        out_.commit(at);
+        at = out_.reserve(bytes + row_room_);
+        end = at + bytes + row_room_;
+        return at;
+    }
 
-private:
-    std::vector<PaddedText> keys_; // {"key": and ,"key":
-    std::size_t keys_bytes_ = 0;
     OutputBuffer& out_;
+    std::span<const ColumnSpec> columns_;
+    std::vector<PaddedText> keys_; // {"key": and ,"key":
+    std::size_t row_room_ = 0;
     FixedTextCache<PaddedText> fixed_; // quoted and escaped
-    std::vector<std::string> other_;   // the row's texts beyond ASCII, quoted
 };
 
 }  // namespace

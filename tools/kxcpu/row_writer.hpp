@@ -1,6 +1,6 @@
 // The three output formats: an aligned table for people, JSON Lines and CSV
-// for programs. A writer takes one row of cells at a time, in the order of
-// its columns.
+// for programs. A writer takes one row at a time: a batch row, whose cells it
+// takes from its columns, or a row of cells in the order of its columns.
 #ifndef KXCPU_CLI_ROW_WRITER_HPP
 #define KXCPU_CLI_ROW_WRITER_HPP
 
@@ -23,21 +23,35 @@ public:
     virtual ~RowWriter() = default;
     // cells[i] is the value of column i.
     virtual void write(std::span<const Cell> cells) = 0;
+    // The row's values in the writer's columns.
+    virtual void write(const Row& row) = 0;
     // After the last row (the table prints what it still holds).
     virtual void finish() = 0;
 };
 
-std::unique_ptr<RowWriter> make_table_writer(std::span<const ColumnSpec> columns, OutputBuffer& out);
+// How the table fits a terminal: its width in columns (0: no limit, as in a
+// pipe), and whether failures are marked in colour.
+struct TableLayout {
+    std::size_t width = 0;
+    bool colour = false;
+};
+
+std::unique_ptr<RowWriter> make_table_writer(std::span<const ColumnSpec> columns, OutputBuffer& out,
+                                             TableLayout layout = {});
 std::unique_ptr<RowWriter> make_json_writer(std::span<const ColumnSpec> columns, OutputBuffer& out);
 std::unique_ptr<RowWriter> make_csv_writer(std::span<const ColumnSpec> columns, OutputBuffer& out);
 std::unique_ptr<RowWriter> make_row_writer(OutputFormat format, std::span<const ColumnSpec> columns,
-                                           OutputBuffer& out);
+                                           OutputBuffer& out, TableLayout layout = {});
 
-// A number cell as text: decimal, or 0x and upper-case hex digits; at most
-// kMaxNumberBytes. Returns the end of what was written.
-inline constexpr std::size_t kMaxNumberBytes = 24;
+// A number or record cell as text: decimal, 0x and upper-case hex digits, or
+// the record's bytes in memory order in hex, grouped by field
+// ("20 00 64000000 00000000"); at most kMaxNumberBytes. Returns the end of
+// what was written.
+inline constexpr std::size_t kMaxNumberBytes = 40;
 char* write_number(char* out, const Cell& cell) noexcept;
 void append_number(std::string& out, const Cell& cell);
+// The number of bytes write_number writes.
+std::size_t number_size(const Cell& cell) noexcept;
 
 // Formatted text kept with kCopySlack bytes after it, so that a short one is
 // copied as one fixed-size move (no call). The destination needs kCopySlack
@@ -57,12 +71,15 @@ struct PaddedText {
     std::string_view view() const { return {bytes.data(), size}; }
 };
 
-inline char* copy_padded(char* at, const PaddedText& text) noexcept {
-    if (text.size <= kCopySlack)
-        std::memcpy(at, text.bytes.data(), kCopySlack);
+inline char* copy_padded(char* at, const char* padded, std::size_t size) noexcept {
+    if (size <= kCopySlack)
+        std::memcpy(at, padded, kCopySlack);
     else
-        std::memcpy(at, text.bytes.data(), text.size);
-    return at + text.size;
+        std::memcpy(at, padded, size);
+    return at + size;
+}
+inline char* copy_padded(char* at, const PaddedText& text) noexcept {
+    return copy_padded(at, text.bytes.data(), text.size);
 }
 
 // The formatted forms of fixed texts (Cell::fixed): every row shows the same

@@ -1,19 +1,27 @@
-// The table for people: columns aligned on the widest cell. Widths come from
-// the first block of rows and only grow afterwards, so a long list streams
-// out with bounded memory.
+// The table for people: columns aligned on the widest cell, by the columns a
+// terminal gives each character. Widths come from the first block of rows
+// and only grow afterwards, so a long list streams out with bounded memory.
 //
-// A block's cells are kept one after the other, each followed by blanks up to
-// kShortCell bytes. A short cell, nearly every one, then goes into its line as
-// one fixed-size copy that brings its blanks along; the line was filled with
-// blanks first, and the copy of the last cell ends in the room reserved past
-// the line's end.
+// A block keeps each cell in 16 bytes: a number as its value, a text as
+// where its shown form lies in the block's text store, followed by blanks up
+// to kShortCell bytes. Printing formats numbers straight into their place in
+// the line; a short text goes there as one fixed-size copy that brings its
+// blanks along (the line was filled with blanks first, and the copy of the
+// last cell ends in the room reserved past the line's end).
+//
+// On a terminal (TableLayout::width) the table fits the width: the columns
+// of the highest drop order go first, then the last column (MEANING) is
+// shortened or left out; a message says what was cut. Rows of failures are
+// shown in red where the layout asks for colour.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display_text.hpp"
+#include "messages.hpp"
 #include "row_writer.hpp"
 
 namespace kxcli {
@@ -24,6 +32,13 @@ constexpr std::size_t kGap = 2;
 constexpr std::size_t kShortCell = 16;
 constexpr char kBlanks[kShortCell + 1] = "                ";
 static_assert(sizeof kBlanks == kShortCell + 1);
+constexpr std::string_view kCutMark = "...";
+// A shortened last column keeps at least this many columns, and gives up
+// columns to the left of it only below this many.
+constexpr std::size_t kShortestCut = 10;
+constexpr std::size_t kShortestKept = 30;
+constexpr std::string_view kRed = "\x1b[31m";
+constexpr std::string_view kNoColour = "\x1b[0m";
 
 // Growing storage written through reserve and commit, as OutputBuffer is.
 class Bytes {
@@ -56,7 +71,8 @@ bool is_printable_ascii(std::string_view text) {
     return printable;
 }
 
-// A fixed text as the table shows it: escaped, followed by kShortCell blanks.
+// A fixed text as the table shows it: escaped, followed by 2 * kShortCell
+// blanks (a short one is stored with one fixed-size copy).
 struct ShownText {
     std::string padded;
     std::size_t size = 0;
@@ -68,151 +84,295 @@ ShownText shown_text(std::string_view text) {
     append_sanitized(shown.padded, text, Controls::Escape);
     shown.size = shown.padded.size();
     shown.width = display_width(shown.padded);
-    shown.padded.append(kBlanks, kShortCell);
+    shown.padded.append(2 * kShortCell, ' ');
     return shown;
 }
 
-// "-" for a null cell, with its blanks.
-constexpr char kNullCell[kShortCell + 1] = "-               ";
-static_assert(sizeof kNullCell == kShortCell + 1);
+// A cell of a block: a number's value, or where its text lies.
+struct StoredCell {
+    std::uint64_t value; // a number, or the offset of a text or a record's bytes
+    std::uint32_t size;  // of the text, or of the record
+    std::uint16_t width; // the columns it takes
+    Cell::Kind kind;
+    std::uint8_t hex_digits;
+};
+static_assert(sizeof(StoredCell) == 16);
 
 class TableWriter final : public RowWriter {
 public:
-    TableWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out) {
+    TableWriter(std::span<const ColumnSpec> columns, OutputBuffer& out, TableLayout layout)
+        : out_(out), specs_(columns), layout_(layout) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (!columns[i].in_table) continue;
             std::string header;
             for (const char c : columns[i].key)
                 header += c == '_' ? ' ' : c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            columns_.push_back({i, 0, columns[i].right_aligned});
-            add_text(columns_.back(), header, header.size());
+            columns_.push_back({.index = i, .right = columns[i].right_aligned, .drop_order = columns[i].drop_order,
+                                .header = header});
+            header_cells_.push_back(store_text(headers_, header, header.size()));
+            columns_.back().width = header.size();
         }
-        std::swap(headers_, pending_);
-        header_cells_.swap(pending_cells_);
     }
 
     void write(std::span<const Cell> cells) override {
-        for (Shown& column : columns_) {
-            const Cell& cell = cells[column.index];
-            switch (cell.kind) {
-            case Cell::Kind::Null: add_padded(column, kNullCell, 1, 1); break;
-            case Cell::Kind::Text:
-                if (cell.fixed) {
-                    const ShownText& shown = fixed_.get(cell.text, shown_text);
-                    add_padded(column, shown.padded.data(), shown.size, shown.width);
-                } else if (is_printable_ascii(cell.text)) {
-                    add_text(column, cell.text, cell.text.size()); // shown as it is
-                } else {
-                    scratch_.clear();
-                    append_sanitized(scratch_, cell.text, Controls::Escape);
-                    add_text(column, scratch_, display_width(scratch_));
-                }
-                break;
-            case Cell::Kind::Unsigned:
-            case Cell::Kind::Signed:
-            case Cell::Kind::Hex: add_number(column, cell); break;
-            }
-        }
-        if (pending_cells_.size() >= kBlockRows * columns_.size()) print_pending();
+        add_row([cells](std::size_t i) { return cells[i]; }, false);
+    }
+    void write(const Row& row) override {
+        add_row([this, &row](std::size_t i) { return cell_of(row, specs_[i].id); }, !row.converted());
     }
 
-    void finish() override { print_pending(); }
+    void finish() override {
+        print_pending();
+        if (!cut_ && dropped_.empty()) return;
+        out_.flush(); // the table, then what was cut of it
+        std::string cut;
+        for (const std::string& header : dropped_) cut += (cut.empty() ? "" : ", ") + header;
+        if (!cut.empty()) cut += " left out";
+        if (cut_) cut += (cut.empty() ? "" : ", ") + columns_[last_].header + " shortened";
+        print_message("the table is cut to the terminal's " + std::to_string(layout_.width) + " columns (" + cut +
+                      "); --json, --csv or a pipe (kxcpu ... | less -S) show every column in full");
+    }
 
 private:
-    struct CellText {
-        std::uint32_t offset, size, width;
-    };
     struct Shown {
-        std::size_t index; // among the writer's columns
-        std::size_t width; // the widest cell so far, header included
-        bool right;
+        std::size_t index;     // among the writer's columns
+        std::size_t width = 0; // the widest cell so far, header included
+        bool right = false;
+        std::uint8_t drop_order = 0;
+        bool dropped = false;
+        std::string header;
     };
 
-    void add_text(Shown& column, std::string_view text, std::size_t width) {
-        char* at = pending_.reserve(std::max(text.size(), kShortCell));
-        std::memcpy(at, kBlanks, kShortCell);
+    template <class CellAt>
+    void add_row(CellAt cell_at, bool failed) {
+        for (Shown& column : columns_) {
+            const StoredCell stored = store(cell_at(column.index));
+            column.width = std::max<std::size_t>(column.width, stored.width);
+            cells_.push_back(stored);
+        }
+        failed_.push_back(failed);
+        if (failed_.size() >= kBlockRows) print_pending();
+    }
+
+    StoredCell store(const Cell& cell) {
+        switch (cell.kind) {
+        case Cell::Kind::Null: return {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0};
+        case Cell::Kind::Text: {
+            const std::string_view text = cell.text();
+            if (cell.fixed) {
+                const ShownText& shown = fixed_.get(text, shown_text);
+                return store_padded(shown.padded.data(), shown.size, shown.width);
+            }
+            if (is_printable_ascii(text)) return store_text(texts_, text, text.size()); // shown as it is
+            scratch_.clear();
+            append_sanitized(scratch_, text, Controls::Escape);
+            return store_text(texts_, scratch_, display_width(scratch_));
+        }
+        case Cell::Kind::Record: {
+            char* at = texts_.reserve(sizeof(EDevCode));
+            std::memcpy(at, cell.record_bytes, cell.size);
+            texts_.commit(at + sizeof(EDevCode));
+            return {.value = static_cast<std::uint64_t>(at - texts_.data()),
+                    .size = cell.size,
+                    .width = static_cast<std::uint16_t>(number_size(cell)),
+                    .kind = Cell::Kind::Record,
+                    .hex_digits = 0};
+        }
+        case Cell::Kind::Unsigned:
+        case Cell::Kind::Signed:
+        case Cell::Kind::Hex: break;
+        }
+        return {.value = cell.unsigned_value,
+                .size = 0,
+                .width = static_cast<std::uint16_t>(number_size(cell)),
+                .kind = cell.kind,
+                .hex_digits = cell.hex_digits};
+    }
+
+    // text, then kShortCell blanks, into the store.
+    static StoredCell store_text(Bytes& store, std::string_view text, std::size_t width) {
+        char* at = store.reserve(text.size() + kShortCell);
         std::memcpy(at, text.data(), text.size());
-        place(column, at, text.size(), width);
+        std::memcpy(at + text.size(), kBlanks, kShortCell);
+        store.commit(at + text.size() + kShortCell);
+        return text_cell(at - store.data(), text.size(), width);
     }
 
     // padded: size bytes of text, then at least kShortCell blanks.
-    void add_padded(Shown& column, const char* padded, std::size_t size, std::size_t width) {
-        char* at = pending_.reserve(std::max(size, kShortCell));
+    StoredCell store_padded(const char* padded, std::size_t size, std::size_t width) {
+        char* at = texts_.reserve(std::max(size, kShortCell) + kShortCell);
         if (size <= kShortCell)
-            std::memcpy(at, padded, kShortCell); // one fixed-size copy: no call
+            std::memcpy(at, padded, 2 * kShortCell); // one fixed-size copy: no call
         else
-            std::memcpy(at, padded, size);
-        place(column, at, size, width);
+            std::memcpy(at, padded, size + kShortCell);
+        texts_.commit(at + size + kShortCell);
+        return text_cell(at - texts_.data(), size, width);
     }
 
-    void add_number(Shown& column, const Cell& cell) {
-        char* at = pending_.reserve(std::max(kMaxNumberBytes, kShortCell));
-        std::memcpy(at, kBlanks, kShortCell);
-        const std::size_t size = static_cast<std::size_t>(write_number(at, cell) - at);
-        place(column, at, size, size);
-    }
-
-    // Records the cell just written at `at` and keeps it with its blanks (at
-    // least kShortCell bytes in all); widens its column.
-    void place(Shown& column, const char* at, std::size_t size, std::size_t width) {
-        pending_cells_.push_back({static_cast<std::uint32_t>(at - pending_.data()), static_cast<std::uint32_t>(size),
-                                  static_cast<std::uint32_t>(width)});
-        column.width = std::max(column.width, width);
-        pending_.commit(at + std::max(size, kShortCell));
+    static StoredCell text_cell(std::ptrdiff_t offset, std::size_t size, std::size_t width) {
+        return {.value = static_cast<std::uint64_t>(offset),
+                .size = static_cast<std::uint32_t>(size),
+                .width = static_cast<std::uint16_t>(std::min<std::size_t>(width, UINT16_MAX)),
+                .kind = Cell::Kind::Text,
+                .hex_digits = 0};
     }
 
     void print_pending() {
         if (!header_printed_) {
-            print_row(headers_.data(), header_cells_.data());
+            lay_out();
+            print_row(headers_.data(), header_cells_.data(), false);
             header_printed_ = true;
+        } else if (cut_limit_ != 0) {
+            // Columns before the last may have grown since.
+            const std::size_t before = width_before_last() + kGap;
+            cut_limit_ = layout_.width > before + kShortestCut ? layout_.width - before : kShortestCut;
         }
-        for (std::size_t i = 0; i < pending_cells_.size(); i += columns_.size())
-            print_row(pending_.data(), &pending_cells_[i]);
-        pending_.clear();
-        pending_cells_.clear();
+        const StoredCell* row = cells_.data();
+        for (const bool failed : failed_) {
+            print_row(texts_.data(), row, failed);
+            row += columns_.size();
+        }
+        texts_.clear();
+        cells_.clear();
+        failed_.clear();
+    }
+
+    std::size_t width_before_last() const {
+        std::size_t width = 0;
+        for (std::size_t c = 0; c < last_; ++c)
+            if (!columns_[c].dropped) width += columns_[c].width + kGap;
+        return width == 0 ? 0 : width - kGap;
+    }
+
+    // On a terminal: which columns to leave out and how far to shorten the
+    // last one, from the widths of the first block.
+    void lay_out() {
+        last_ = columns_.size() - 1;
+        if (layout_.width == 0) return;
+        const bool cuttable = !columns_[last_].right;
+        const auto total = [&](std::size_t last_width) {
+            const std::size_t before = width_before_last();
+            return before + (before == 0 ? 0 : kGap) + last_width;
+        };
+        const std::size_t last_width = columns_[last_].width;
+        const std::size_t kept = cuttable ? std::min(last_width, kShortestKept) : last_width;
+        while (total(kept) > layout_.width) {
+            Shown* drop = nullptr;
+            for (std::size_t c = 0; c < last_; ++c)
+                if (!columns_[c].dropped && columns_[c].drop_order != 0 &&
+                    (drop == nullptr || columns_[c].drop_order >= drop->drop_order))
+                    drop = &columns_[c];
+            if (drop == nullptr) break;
+            drop->dropped = true;
+            dropped_.push_back(drop->header);
+        }
+        if (total(last_width) <= layout_.width || !cuttable) return;
+        const std::size_t before = width_before_last() + kGap;
+        if (layout_.width >= before + kShortestCut) {
+            cut_limit_ = layout_.width - before;
+        } else {
+            columns_[last_].dropped = true;
+            dropped_.push_back(columns_[last_].header);
+            while (last_ > 0 && columns_[last_].dropped) --last_;
+        }
     }
 
     // Cells padded with blanks to their column's width, two blanks apart; no
     // blanks after the last one.
-    void print_row(const char* text, const CellText* cells) {
-        const std::size_t last = columns_.size() - 1;
+    void print_row(const char* text, const StoredCell* cells, bool failed) {
         std::size_t length = 1; // the LF
-        for (std::size_t c = 0; c <= last; ++c)
-            length += c == last && !columns_[c].right ? cells[c].size
-                                                      : columns_[c].width - cells[c].width + cells[c].size + kGap;
-        char* const start = out_.reserve(length + kShortCell);
-        std::memset(start, ' ', length);
-        char* at = start;
-        for (std::size_t c = 0; c <= last; ++c) {
+        for (std::size_t c = 0; c <= last_; ++c) {
+            if (columns_[c].dropped) continue;
             const std::size_t pad = columns_[c].width - cells[c].width;
-            if (columns_[c].right) at += pad;
-            const char* cell = text + cells[c].offset;
-            if (cells[c].size <= kShortCell)
-                std::memcpy(at, cell, kShortCell); // the cell, and the blanks stored after it
+            if (c == last_)
+                length += (columns_[c].right ? pad : 0) + last_size(cells[c], text);
             else
-                std::memcpy(at, cell, cells[c].size);
-            at += cells[c].size;
-            if (c < last) at += (columns_[c].right ? 0 : pad) + kGap;
+                length += pad + bytes_of(cells[c]) + kGap;
         }
+        const bool red = failed && layout_.colour;
+        char* const start = out_.reserve(length + kShortCell + kMaxNumberBytes + kRed.size() + kNoColour.size());
+        char* at = start;
+        if (red) at = std::copy(kRed.begin(), kRed.end(), at);
+        std::memset(at, ' ', length);
+        for (std::size_t c = 0; c <= last_; ++c) {
+            if (columns_[c].dropped) continue;
+            const StoredCell& cell = cells[c];
+            const std::size_t pad = columns_[c].width - cell.width;
+            if (columns_[c].right) at += pad;
+            if (c == last_ && cut_limit_ != 0 && cell.width > cut_limit_) {
+                at = write_cut(at, text + cell.value, cell.size);
+            } else {
+                at = write_cell(at, cell, text);
+            }
+            if (c < last_) at += (columns_[c].right ? 0 : pad) + kGap;
+        }
+        if (red) at = std::copy(kNoColour.begin(), kNoColour.end(), at);
         *at++ = '\n';
         out_.commit(at);
     }
 
+    // The bytes a cell takes in the line: a text its own, anything else its width.
+    static std::size_t bytes_of(const StoredCell& cell) {
+        return cell.kind == Cell::Kind::Text ? cell.size : cell.width;
+    }
+
+    // The same for the last column, which may be shortened.
+    std::size_t last_size(const StoredCell& cell, const char* text) const {
+        if (cell.kind != Cell::Kind::Text || cut_limit_ == 0 || cell.width <= cut_limit_) return bytes_of(cell);
+        return bytes_within_width({text + cell.value, cell.size}, cut_limit_ - kCutMark.size()) + kCutMark.size();
+    }
+
+    static char* write_cell(char* at, const StoredCell& cell, const char* text) {
+        switch (cell.kind) {
+        case Cell::Kind::Null: *at = '-'; return at + 1;
+        case Cell::Kind::Text: {
+            const char* shown = text + cell.value;
+            if (cell.size <= kShortCell)
+                std::memcpy(at, shown, kShortCell); // the cell, and the blanks stored after it
+            else
+                std::memcpy(at, shown, cell.size);
+            return at + cell.size;
+        }
+        case Cell::Kind::Record:
+            return write_number(at, Cell::of_record(text + cell.value, cell.size));
+        case Cell::Kind::Unsigned:
+        case Cell::Kind::Signed:
+        case Cell::Kind::Hex: break;
+        }
+        Cell number{.kind = cell.kind, .hex_digits = cell.hex_digits, .unsigned_value = cell.value};
+        return write_number(at, number);
+    }
+
+    char* write_cut(char* at, const char* text, std::size_t size) {
+        cut_ = true;
+        const std::size_t kept = bytes_within_width({text, size}, cut_limit_ - kCutMark.size());
+        at = std::copy_n(text, kept, at);
+        return std::copy(kCutMark.begin(), kCutMark.end(), at);
+    }
+
     OutputBuffer& out_;
+    std::span<const ColumnSpec> specs_;
+    TableLayout layout_;
     std::vector<Shown> columns_; // the columns the table shows
     Bytes headers_;
-    std::vector<CellText> header_cells_;
-    Bytes pending_; // the rows not printed yet
-    std::vector<CellText> pending_cells_;
+    std::vector<StoredCell> header_cells_;
+    Bytes texts_; // of the rows not printed yet
+    std::vector<StoredCell> cells_;
+    std::vector<bool> failed_;
     bool header_printed_ = false;
+    std::size_t last_ = 0;      // the last column shown
+    std::size_t cut_limit_ = 0; // the columns of the last one, when it is shortened
+    bool cut_ = false;          // a cell was shortened
+    std::vector<std::string> dropped_;
     FixedTextCache<ShownText> fixed_;
     std::string scratch_;
 };
 
 }  // namespace
 
-std::unique_ptr<RowWriter> make_table_writer(std::span<const ColumnSpec> columns, OutputBuffer& out) {
-    return std::make_unique<TableWriter>(columns, out);
+std::unique_ptr<RowWriter> make_table_writer(std::span<const ColumnSpec> columns, OutputBuffer& out,
+                                             TableLayout layout) {
+    return std::make_unique<TableWriter>(columns, out, layout);
 }
 
 }  // namespace kxcli

@@ -1,0 +1,29 @@
+// The result of a batch line in words: the meaning of its code, made precise
+// where the command, its options, the text and the outputs the plug-in wrote
+// tell which case it was, and what to do about it.
+#ifndef KXCPU_CLI_RESULT_MEANINGS_HPP
+#define KXCPU_CLI_RESULT_MEANINGS_HPP
+
+#include <cstdint>
+#include <string_view>
+
+#include "columns.hpp"
+#include "commands.hpp"
+
+namespace kxcli {
+
+struct ResultContext {
+    BatchCommand command = BatchCommand::Convert;
+    bool ex = false;             // an EX operation
+    bool boundary_rule = false;  // a bit device's number must be a multiple of 16
+    bool range_checked = true;
+    std::int32_t radix = 10;     // radix
+};
+
+// A text of static storage; the plain meaning of the code where nothing
+// more can be told.
+std::string_view explain_result(const ResultContext& context, const Row& row) noexcept;
+
+}  // namespace kxcli
+
+#endif  // KXCPU_CLI_RESULT_MEANINGS_HPP
