@@ -42,6 +42,27 @@ std::string_view result_meaning(std::uint32_t code) noexcept {
 
 namespace {
 
+struct CellOf {
+    Cell cell;
+    void null() { cell = Cell::null(); }
+    void text(std::string_view text) { cell = Cell::of_text(text); }
+    void fixed_text(std::string_view text) { cell = Cell::of_fixed_text(text); }
+    void unsigned_number(std::uint64_t value) { cell = Cell::of_unsigned(value); }
+    void signed_number(std::int64_t value) { cell = Cell::of_signed(value); }
+    void hex(std::uint64_t value, int digits) { cell = Cell::of_hex(value, digits); }
+    void record(const unsigned char* bytes, std::size_t size) { cell = Cell::of_record(bytes, size); }
+};
+
+}  // namespace
+
+Cell cell_of(const Row& row, Column column) noexcept {
+    CellOf of;
+    visit_cell(row, column, of);
+    return of.cell;
+}
+
+namespace {
+
 using C = Column;
 template <std::size_t N>
 using Columns = std::array<ColumnSpec, N>;

@@ -139,49 +139,74 @@ std::string_view device_name(std::uint8_t code) noexcept;
 // code generator library".
 std::string_view result_meaning(std::uint32_t code) noexcept;
 
-// The value of a column for a row; inline, since the writers ask it for every
-// cell of a batch.
-inline Cell cell_of(const Row& row, Column column) noexcept {
+// Hands the value of a column for a row to the visitor, by the kind of the
+// value: null(), text(view), fixed_text(view) for text of static storage,
+// unsigned_number(u64), signed_number(i64), hex(value, digits) and
+// record(bytes, size). Inline: the writers ask it for every cell of a batch,
+// and each formats the value straight away.
+template <class Visitor>
+[[gnu::always_inline]] inline void visit_cell(const Row& row, Column column, Visitor& visitor) {
     const EDevCode& r = row.record;
     const bool record = row.record_size != 0;
-    const auto when = [](bool present, Cell cell) { return present ? cell : Cell::null(); };
-    const auto name = [](std::uint8_t code) {
-        const std::string_view text = device_name(code);
-        return text.empty() ? Cell::null() : Cell::of_fixed_text(text);
-    };
     const bool sent = row.problem.empty();
+    const auto name = [&visitor](std::uint8_t code) {
+        const std::string_view text = device_name(code);
+        if (text.empty())
+            visitor.null();
+        else
+            visitor.fixed_text(text);
+    };
     switch (column) {
-    case Column::Line: return Cell::of_unsigned(row.line);
-    case Column::Input: return Cell::of_text(row.input);
-    case Column::Result: return when(sent, Cell::of_hex(row.result, 8));
+    case Column::Line: return visitor.unsigned_number(row.line);
+    case Column::Input: return visitor.text(row.input);
+    case Column::Result: return sent ? visitor.hex(row.result, 8) : visitor.null();
     case Column::ResultName: {
         const char* result_name = sent ? kxcpu_result_name(row.result) : nullptr;
-        return result_name != nullptr ? Cell::of_fixed_text(result_name) : Cell::null();
+        return result_name != nullptr ? visitor.fixed_text(result_name) : visitor.null();
     }
-    case Column::Device: return record ? name(r.DeviceCode) : Cell::null();
-    case Column::DeviceCode: return when(record, Cell::of_hex(r.DeviceCode, 2));
-    case Column::DeviceNumber: return when(row.has_device_number, Cell::of_unsigned(std::uint32_t{r.DeviceNumber}));
-    case Column::ExtDevice: return record ? name(r.ExtDeviceCode) : Cell::null();
-    case Column::ExtDeviceCode: return when(record, Cell::of_hex(r.ExtDeviceCode, 2));
-    case Column::ExtNumber: return when(record, Cell::of_unsigned(std::uint32_t{r.ExtNumber}));
-    case Column::Flags: return when(record, Cell::of_hex(std::uint16_t{r.Flags}, 4));
-    case Column::ExtraWord: return when(record, Cell::of_hex(std::uint16_t{r.ExtraWord}, 4));
-    case Column::ExtraFlags: return when(record, Cell::of_hex(r.ExtraFlags, 2));
-    case Column::ExtraByte: return when(record, Cell::of_hex(r.ExtraByte, 2));
-    case Column::Record: return when(record, Cell::of_record(&row.record, row.record_size));
-    case Column::AccessSize: return when(row.has_access_size, Cell::of_unsigned(row.access_size));
-    case Column::AddressWord: return when(row.has_address_word, Cell::of_hex(row.address_word, 8));
-    case Column::Points: return when(row.has_points, Cell::of_signed(row.points));
+    case Column::Device: return record ? name(r.DeviceCode) : visitor.null();
+    case Column::DeviceCode: return record ? visitor.hex(r.DeviceCode, 2) : visitor.null();
+    case Column::DeviceNumber:
+        return row.has_device_number ? visitor.unsigned_number(std::uint32_t{r.DeviceNumber}) : visitor.null();
+    case Column::ExtDevice: return record ? name(r.ExtDeviceCode) : visitor.null();
+    case Column::ExtDeviceCode: return record ? visitor.hex(r.ExtDeviceCode, 2) : visitor.null();
+    case Column::ExtNumber: return record ? visitor.unsigned_number(std::uint32_t{r.ExtNumber}) : visitor.null();
+    case Column::Flags: return record ? visitor.hex(std::uint16_t{r.Flags}, 4) : visitor.null();
+    case Column::ExtraWord: return record ? visitor.hex(std::uint16_t{r.ExtraWord}, 4) : visitor.null();
+    case Column::ExtraFlags: return record ? visitor.hex(r.ExtraFlags, 2) : visitor.null();
+    case Column::ExtraByte: return record ? visitor.hex(r.ExtraByte, 2) : visitor.null();
+    case Column::Record:
+        return record ? visitor.record(reinterpret_cast<const unsigned char*>(&row.record), row.record_size)
+                      : visitor.null();
+    case Column::AccessSize: return row.has_access_size ? visitor.unsigned_number(row.access_size) : visitor.null();
+    case Column::AddressWord: return row.has_address_word ? visitor.hex(row.address_word, 8) : visitor.null();
+    case Column::Points: return row.has_points ? visitor.signed_number(row.points) : visitor.null();
     case Column::ResultText:
-    case Column::Text: return when(row.has_text, Cell::of_text(row.text));
-    case Column::Radix: return when(row.has_radix, Cell::of_unsigned(row.radix));
-    case Column::Number: return when(row.has_number, Cell::of_signed(row.number));
+    case Column::Text: return row.has_text ? visitor.text(row.text) : visitor.null();
+    case Column::Radix: return row.has_radix ? visitor.unsigned_number(row.radix) : visitor.null();
+    case Column::Number: return row.has_number ? visitor.signed_number(row.number) : visitor.null();
     case Column::Meaning:
-        if (!sent) return Cell::of_fixed_text(row.problem);
-        return Cell::of_fixed_text(row.meaning.empty() ? result_meaning(row.result) : row.meaning);
+        if (!sent) return visitor.fixed_text(row.problem);
+        return visitor.fixed_text(row.meaning.empty() ? result_meaning(row.result) : row.meaning);
     }
-    return Cell::null();
+    visitor.null();
 }
+
+// The same for a cell.
+template <class Visitor>
+[[gnu::always_inline]] inline void visit_cell(const Cell& cell, Visitor& visitor) {
+    switch (cell.kind) {
+    case Cell::Kind::Null: return visitor.null();
+    case Cell::Kind::Text: return cell.fixed ? visitor.fixed_text(cell.text()) : visitor.text(cell.text());
+    case Cell::Kind::Unsigned: return visitor.unsigned_number(cell.unsigned_value);
+    case Cell::Kind::Signed: return visitor.signed_number(cell.signed_value);
+    case Cell::Kind::Hex: return visitor.hex(cell.unsigned_value, cell.hex_digits);
+    case Cell::Kind::Record: return visitor.record(cell.record_bytes, cell.size);
+    }
+}
+
+// The value of a column for a row, as a cell.
+Cell cell_of(const Row& row, Column column) noexcept;
 
 // Column sets of the batch commands.
 std::span<const ColumnSpec> convert_columns(bool extended_record);

@@ -244,8 +244,6 @@ kx::WString Conversion::wide(std::string_view text) {
     return kx::WString::from_utf16({units_.data(), units});
 }
 
-void Conversion::explain(Row& row) const noexcept { row.meaning = explain_result(context_, row); }
-
 ConvertKind convert_kind(const ConversionOptions& options) {
     if (options.ex && options.detail) throw UsageError(std::string(kDetailWithEx));
     if (options.ex) return {true, options.no_range_check ? KXCPU_KIND_NO_RANGE_CHECK : KXCPU_KIND_CONVERT, false};

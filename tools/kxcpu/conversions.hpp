@@ -33,7 +33,9 @@ protected:
     // A host string of text, made in one allocation.
     kx::WString wide(std::string_view text);
     // row.meaning from its result, in the command's context.
-    void explain(Row& row) const noexcept;
+    void explain(Row& row) const noexcept {
+        row.meaning = row.result == KXCPU_OK ? kSuccessMeaning : explain_result(context_, row);
+    }
 
 private:
     ResultContext context_;

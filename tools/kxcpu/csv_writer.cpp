@@ -48,51 +48,60 @@ public:
     }
 
     void write(std::span<const Cell> cells) override {
-        write_cells([cells](std::size_t i) { return cells[i]; });
+        write_fields([cells](std::size_t i, Fields& fields) { visit_cell(cells[i], fields); });
     }
     void write(const Row& row) override {
-        write_cells([this, &row](std::size_t i) { return cell_of(row, columns_[i].id); });
+        write_fields([this, &row](std::size_t i, Fields& fields) { visit_cell(row, columns_[i].id, fields); });
     }
     void finish() override {}
 
 private:
-    template <class CellAt>
-    void write_cells(CellAt cell_at) {
-        char* at = out_.reserve(row_room_);
-        char* end = at + row_room_;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const Cell cell = cell_at(i);
-            *at = ',';
-            at += i > 0 ? 1 : 0;
-            if (cell.kind != Cell::Kind::Text) {
-                at = write_number(at, cell); // nothing for a null cell
-                continue;
-            }
-            const std::string_view text = cell.text();
-            if (cell.fixed) {
-                const PaddedText& field = fixed_.get(text, padded_field_of);
-                at = make_room(at, end, field.size + kCopySlack);
-                at = copy_padded(at, field);
-            } else if (is_plain(text)) {
-                at = make_room(at, end, text.size());
-                at = std::copy(text.begin(), text.end(), at);
+    // As in the JSON writer: each field at `at`, in the row's room.
+    struct Fields {
+        CsvWriter& writer;
+        char* at;
+        char* end;
+
+        void null() {} // an empty field
+        void text(std::string_view text) {
+            if (is_plain(text)) {
+                make_room(text.size());
+                at = copy_text(at, text);
             } else {
                 const std::string field = field_of(text);
-                at = make_room(at, end, field.size());
+                make_room(field.size());
                 at = std::copy(field.begin(), field.end(), at);
             }
         }
-        *at++ = '\n';
-        out_.commit(at);
-    }
+        void fixed_text(std::string_view text) {
+            const PaddedText& field = writer.fixed_.get(text, padded_field_of);
+            make_room(field.size + kCopySlack);
+            at = copy_padded(at, field);
+        }
+        void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        void signed_number(std::int64_t value) { at = write_signed(at, value); }
+        void hex(std::uint64_t value, int digits) { at = write_hex(at, value, digits); }
+        void record(const unsigned char* bytes, std::size_t size) { at = write_record(at, bytes, size); }
 
-    // As in the JSON writer: room for bytes more, and a row's room after them.
-    char* make_room(char* at, char*& end, std::size_t bytes) {
-        if (static_cast<std::size_t>(end - at) >= bytes + row_room_) return at;
-        out_.commit(at);
-        at = out_.reserve(bytes + row_room_);
-        end = at + bytes + row_room_;
-        return at;
+        void make_room(std::size_t bytes) {
+            if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
+            writer.out_.commit(at);
+            at = writer.out_.reserve(bytes + writer.row_room_);
+            end = at + bytes + writer.row_room_;
+        }
+    };
+
+    template <class VisitField>
+    void write_fields(VisitField visit_field) {
+        char* at = out_.reserve(row_room_ + kTextRoom);
+        Fields fields{*this, at, at + row_room_ + kTextRoom};
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            *fields.at = ',';
+            fields.at += i > 0 ? 1 : 0;
+            visit_field(i, fields);
+        }
+        *fields.at++ = '\n';
+        out_.commit(fields.at);
     }
 
     OutputBuffer& out_;

@@ -72,64 +72,72 @@ public:
     }
 
     void write(std::span<const Cell> cells) override {
-        write_cells([cells](std::size_t i) { return cells[i]; });
+        write_values([cells](std::size_t i, Values& values) { visit_cell(cells[i], values); });
     }
     void write(const Row& row) override {
-        write_cells([this, &row](std::size_t i) { return cell_of(row, columns_[i].id); });
+        write_values([this, &row](std::size_t i, Values& values) { visit_cell(row, columns_[i].id, values); });
     }
     void finish() override {}
 
 private:
-    // The row goes into room reserved for it: each key and each value but a
-    // text takes at most its share of row_room_; a text makes room for itself.
-    template <class CellAt>
-    void write_cells(CellAt cell_at) {
-        char* at = out_.reserve(row_room_);
-        char* end = at + row_room_;
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            const Cell cell = cell_at(i);
-            at = copy_padded(at, keys_[i]);
-            switch (cell.kind) {
-            case Cell::Kind::Null: at = std::copy_n("null", 4, at); break;
-            case Cell::Kind::Text: {
-                const std::string_view text = cell.text();
-                if (cell.fixed) {
-                    const PaddedText& value = fixed_.get(text, quoted_padded);
-                    at = make_room(at, end, value.size + kCopySlack);
-                    at = copy_padded(at, value);
-                } else if (is_ascii(text)) {
-                    at = make_room(at, end, 6 * text.size() + 2);
-                    at = write_ascii_string(at, text);
-                } else {
-                    const std::string value = quoted(text);
-                    at = make_room(at, end, value.size());
-                    at = std::copy(value.begin(), value.end(), at);
-                }
-                break;
-            }
-            case Cell::Kind::Unsigned:
-            case Cell::Kind::Signed: at = write_number(at, cell); break;
-            case Cell::Kind::Hex:
-            case Cell::Kind::Record:
-                *at++ = '"';
-                at = write_number(at, cell);
-                *at++ = '"';
-                break;
+    // Each value in its JSON form at `at`, inside room reserved for the row:
+    // each key and each value but a text takes at most its share of
+    // row_room_; a text makes room for itself.
+    struct Values {
+        JsonWriter& writer;
+        char* at;
+        char* end;
+
+        void null() { at = std::copy_n("null", 4, at); }
+        void text(std::string_view text) {
+            if (is_ascii(text)) {
+                make_room(6 * text.size() + 2);
+                at = write_ascii_string(at, text);
+            } else {
+                const std::string value = quoted(text);
+                make_room(value.size());
+                at = std::copy(value.begin(), value.end(), at);
             }
         }
-        *at++ = '}';
-        *at++ = '\n';
-        out_.commit(at);
-    }
+        void fixed_text(std::string_view text) {
+            const PaddedText& value = writer.fixed_.get(text, quoted_padded);
+            make_room(value.size + kCopySlack);
+            at = copy_padded(at, value);
+        }
+        void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        void signed_number(std::int64_t value) { at = write_signed(at, value); }
+        void hex(std::uint64_t value, int digits) {
+            *at = '"';
+            at = write_hex(at + 1, value, digits);
+            *at++ = '"';
+        }
+        void record(const unsigned char* bytes, std::size_t size) {
+            *at = '"';
+            at = write_record(at + 1, bytes, size);
+            *at++ = '"';
+        }
 
-    // at, with bytes more room than the row reserved, and a whole row's room
-    // after them: what is written so far is committed first.
-    char* make_room(char* at, char*& end, std::size_t bytes) {
-        if (static_cast<std::size_t>(end - at) >= bytes + row_room_) return at;
-        out_.commit(at);
-        at = out_.reserve(bytes + row_room_);
-        end = at + bytes + row_room_;
-        return at;
+        // Room for bytes more, and a whole row's room after them: what is
+        // written so far is committed first.
+        void make_room(std::size_t bytes) {
+            if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
+            writer.out_.commit(at);
+            at = writer.out_.reserve(bytes + writer.row_room_);
+            end = at + bytes + writer.row_room_;
+        }
+    };
+
+    template <class VisitValue>
+    void write_values(VisitValue visit_value) {
+        char* at = out_.reserve(row_room_ + kTextRoom);
+        Values values{*this, at, at + row_room_ + kTextRoom};
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            values.at = copy_padded(values.at, keys_[i]);
+            visit_value(i, values);
+        }
+        *values.at++ = '}';
+        *values.at++ = '\n';
+        out_.commit(values.at);
     }
 
     OutputBuffer& out_;

@@ -3,7 +3,7 @@
 namespace kxcli {
 namespace {
 
-constexpr std::string_view kSuccess = "success";
+constexpr std::string_view kSuccess = kSuccessMeaning;
 constexpr std::string_view kTooLong =
     "the designation is 100 UTF-16 units or longer; the plug-in takes at most 99";
 constexpr std::string_view kErForm = "not an ER address: write ER<block>\\R<number>, e.g. ER2\\R5";
@@ -92,7 +92,7 @@ std::string_view explain_conversion(const ResultContext& context, const Row& row
     const bool er = is_er_address(designation);
     switch (row.result) {
     case KXCPU_BAD_DEVICE:
-        if (utf16_units(designation) >= 100) return kTooLong;
+        if (designation.size() >= 100 && utf16_units(designation) >= 100) return kTooLong;
         if (er) return kErForm;
         if (row.has_address_word) return kPrefixRefused;
         if (has_outer_blanks(designation)) return kBlanks;
@@ -113,7 +113,7 @@ std::string_view explain_size(const Row& row) noexcept {
     const bool er = is_er_address(row.input);
     switch (row.result) {
     case KXCPU_BAD_DEVICE:
-        if (utf16_units(row.input) >= 100) return kTooLong;
+        if (row.input.size() >= 100 && utf16_units(row.input) >= 100) return kTooLong;
         return er ? kErForm : kSizeNoKind;
     case KXCPU_BAD_NUMBER:
         if (er) return kErNumber;

@@ -20,6 +20,8 @@ struct ResultContext {
     std::int32_t radix = 10;     // radix
 };
 
+inline constexpr std::string_view kSuccessMeaning = "success";
+
 // A text of static storage; the plain meaning of the code where nothing
 // more can be told.
 std::string_view explain_result(const ResultContext& context, const Row& row) noexcept;

@@ -8,27 +8,32 @@
 namespace kxcli {
 namespace {
 
-// Two upper-case hex digits per byte.
-constexpr auto kHexPairs = [] {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
-    for (int byte = 0; byte < 256; ++byte) {
-        pairs[2 * byte] = kHex[byte >> 4];
-        pairs[2 * byte + 1] = kHex[byte & 0xF];
-    }
-    return pairs;
-}();
-
-char* write_hex_byte(char* out, unsigned char byte) noexcept {
-    std::memcpy(out, &kHexPairs[2 * byte], 2);
-    return out + 2;
-}
-
 // The bytes of each field of a record, in order: DevCode, then the rest of an
 // EDevCode.
 constexpr std::uint8_t kRecordFields[] = {1, 1, 4, 4, 2, 2, 1, 1};
 
-char* write_record(char* out, const unsigned char* bytes, std::size_t size) noexcept {
+}  // namespace
+
+namespace detail {
+
+char* write_long_decimal(char* out, std::uint64_t value) noexcept {
+    // Two digits at a time from the last one back, as to_chars does, without
+    // its loop that counts the digits first.
+    const std::size_t size = decimal_size(value);
+    char* at = out + size;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDecimalPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10)
+        std::memcpy(at - 2, &kDecimalPairs[2 * value], 2);
+    else
+        at[-1] = static_cast<char>('0' + value);
+    return out + size;
+}
+
+char* write_record_fields(char* out, const unsigned char* bytes, std::size_t size) noexcept {
     std::size_t at = 0;
     for (const std::uint8_t field : kRecordFields) {
         if (at + field > size) break;
@@ -38,18 +43,9 @@ char* write_record(char* out, const unsigned char* bytes, std::size_t size) noex
     return out;
 }
 
-std::size_t record_size_shown(std::size_t bytes) noexcept {
-    std::size_t fields = 0;
-    std::size_t at = 0;
-    for (const std::uint8_t field : kRecordFields) {
-        if (at + field > bytes) break;
-        at += field;
-        ++fields;
-    }
-    return 2 * at + (fields == 0 ? 0 : fields - 1);
-}
+}  // namespace detail
 
-std::size_t decimal_digits(std::uint64_t value) noexcept {
+std::size_t decimal_size(std::uint64_t value) noexcept {
     static constexpr std::uint64_t kPowers[20] = {1,
                                                   10,
                                                   100,
@@ -78,23 +74,22 @@ std::size_t decimal_digits(std::uint64_t value) noexcept {
     return guess + 1 - (value < kPowers[guess] ? 1 : 0);
 }
 
-}  // namespace
+std::size_t record_text_size(std::size_t bytes) noexcept {
+    std::size_t fields = 0;
+    std::size_t at = 0;
+    for (const std::uint8_t field : kRecordFields) {
+        if (at + field > bytes) break;
+        at += field;
+        ++fields;
+    }
+    return 2 * at + (fields == 0 ? 0 : fields - 1);
+}
 
 char* write_number(char* out, const Cell& cell) noexcept {
     switch (cell.kind) {
-    case Cell::Kind::Unsigned: return std::to_chars(out, out + kMaxNumberBytes, cell.unsigned_value).ptr;
-    case Cell::Kind::Signed: return std::to_chars(out, out + kMaxNumberBytes, cell.signed_value).ptr;
-    case Cell::Kind::Hex: {
-        const int count = cell.hex_digits;
-        *out++ = '0';
-        *out++ = 'x';
-        std::uint64_t value = cell.unsigned_value;
-        int i = count;
-        // Two digits at a time, from the last one back.
-        for (; i >= 2; i -= 2, value >>= 8) std::memcpy(out + i - 2, &kHexPairs[2 * (value & 0xFF)], 2);
-        if (i == 1) out[0] = kHexPairs[2 * (value & 0xF) + 1];
-        return out + count;
-    }
+    case Cell::Kind::Unsigned: return write_decimal(out, cell.unsigned_value);
+    case Cell::Kind::Signed: return write_signed(out, cell.signed_value);
+    case Cell::Kind::Hex: return write_hex(out, cell.unsigned_value, cell.hex_digits);
     case Cell::Kind::Record: return write_record(out, cell.record_bytes, cell.size);
     case Cell::Kind::Null:
     case Cell::Kind::Text: break;
@@ -104,15 +99,10 @@ char* write_number(char* out, const Cell& cell) noexcept {
 
 std::size_t number_size(const Cell& cell) noexcept {
     switch (cell.kind) {
-    case Cell::Kind::Unsigned: return decimal_digits(cell.unsigned_value);
-    case Cell::Kind::Signed: {
-        const bool negative = cell.signed_value < 0;
-        const std::uint64_t magnitude =
-            negative ? 0 - static_cast<std::uint64_t>(cell.signed_value) : static_cast<std::uint64_t>(cell.signed_value);
-        return decimal_digits(magnitude) + (negative ? 1 : 0);
-    }
+    case Cell::Kind::Unsigned: return decimal_size(cell.unsigned_value);
+    case Cell::Kind::Signed: return signed_size(cell.signed_value);
     case Cell::Kind::Hex: return 2u + cell.hex_digits;
-    case Cell::Kind::Record: return record_size_shown(cell.size);
+    case Cell::Kind::Record: return record_text_size(cell.size);
     case Cell::Kind::Null:
     case Cell::Kind::Text: break;
     }

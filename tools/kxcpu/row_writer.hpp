@@ -43,14 +43,99 @@ std::unique_ptr<RowWriter> make_csv_writer(std::span<const ColumnSpec> columns, 
 std::unique_ptr<RowWriter> make_row_writer(OutputFormat format, std::span<const ColumnSpec> columns,
                                            OutputBuffer& out, TableLayout layout = {});
 
-// A number or record cell as text: decimal, 0x and upper-case hex digits, or
-// the record's bytes in memory order in hex, grouped by field
-// ("20 00 64000000 00000000"); at most kMaxNumberBytes. Returns the end of
-// what was written.
+// Numbers and records as text: decimal; 0x and upper-case hex digits; a
+// record's bytes in memory order in hex, grouped by field
+// ("20 00 64000000 00000000", and "... 0000 0000 00 00" for an EDevCode).
+// Each writes at most kMaxNumberBytes and returns the end of what it wrote.
 inline constexpr std::size_t kMaxNumberBytes = 40;
+
+namespace detail {
+inline constexpr auto kHexPairs = [] {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = kHex[byte >> 4];
+        pairs[2 * byte + 1] = kHex[byte & 0xF];
+    }
+    return pairs;
+}();
+inline constexpr auto kDecimalPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+inline char* write_hex_byte(char* out, unsigned char byte) noexcept {
+    std::memcpy(out, &kHexPairs[2 * byte], 2);
+    return out + 2;
+}
+char* write_long_decimal(char* out, std::uint64_t value) noexcept;
+char* write_record_fields(char* out, const unsigned char* bytes, std::size_t size) noexcept;
+}  // namespace detail
+
+inline char* write_decimal(char* out, std::uint64_t value) noexcept {
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        std::memcpy(out, &detail::kDecimalPairs[2 * value], 2);
+        return out + 2;
+    }
+    return detail::write_long_decimal(out, value);
+}
+
+inline char* write_signed(char* out, std::int64_t value) noexcept {
+    if (value >= 0) return write_decimal(out, static_cast<std::uint64_t>(value));
+    *out = '-';
+    return write_decimal(out + 1, 0 - static_cast<std::uint64_t>(value));
+}
+
+inline char* write_hex(char* out, std::uint64_t value, int digits) noexcept {
+    *out++ = '0';
+    *out++ = 'x';
+    // Two digits at a time, from the last one back.
+    int i = digits;
+    for (; i >= 2; i -= 2, value >>= 8) std::memcpy(out + i - 2, &detail::kHexPairs[2 * (value & 0xFF)], 2);
+    if (i == 1) out[0] = detail::kHexPairs[2 * (value & 0xF) + 1];
+    return out + digits;
+}
+
+inline char* write_record(char* out, const unsigned char* bytes, std::size_t size) noexcept {
+    if (size != sizeof(DevCode) && size != sizeof(EDevCode)) return detail::write_record_fields(out, bytes, size);
+    using detail::write_hex_byte;
+    out = write_hex_byte(out, bytes[0]);
+    *out++ = ' ';
+    out = write_hex_byte(out, bytes[1]);
+    *out++ = ' ';
+    for (int i = 2; i < 6; ++i) out = write_hex_byte(out, bytes[i]);
+    *out++ = ' ';
+    for (int i = 6; i < 10; ++i) out = write_hex_byte(out, bytes[i]);
+    if (size == sizeof(DevCode)) return out;
+    for (const int at : {10, 12}) {
+        *out++ = ' ';
+        out = write_hex_byte(write_hex_byte(out, bytes[at]), bytes[at + 1]);
+    }
+    for (const int at : {14, 15}) {
+        *out++ = ' ';
+        out = write_hex_byte(out, bytes[at]);
+    }
+    return out;
+}
+
+// The bytes the functions above write.
+std::size_t decimal_size(std::uint64_t value) noexcept;
+inline std::size_t signed_size(std::int64_t value) noexcept {
+    return value >= 0 ? decimal_size(static_cast<std::uint64_t>(value))
+                      : decimal_size(0 - static_cast<std::uint64_t>(value)) + 1;
+}
+std::size_t record_text_size(std::size_t bytes) noexcept;
+
+// A number or record cell as text; nothing for text or null.
 char* write_number(char* out, const Cell& cell) noexcept;
 void append_number(std::string& out, const Cell& cell);
-// The number of bytes write_number writes.
 std::size_t number_size(const Cell& cell) noexcept;
 
 // Formatted text kept with kCopySlack bytes after it, so that a short one is
@@ -70,6 +155,28 @@ struct PaddedText {
     }
     std::string_view view() const { return {bytes.data(), size}; }
 };
+
+// Copies a short text without a call: overlapping moves of 8, 4 or 1 bytes.
+inline char* copy_text(char* at, std::string_view text) noexcept {
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(at, from, 8);
+        std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(at, from, 4);
+        std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+    } else {
+        std::memcpy(at, from, n);
+    }
+    return at + n;
+}
+
+// Room a writer reserves for a row beyond what its values other than text
+// take, so that a short text needs no more.
+inline constexpr std::size_t kTextRoom = 1024;
 
 inline char* copy_padded(char* at, const char* padded, std::size_t size) noexcept {
     if (size <= kCopySlack)

@@ -14,6 +14,7 @@
 // shortened or left out; a message says what was cut. Rows of failures are
 // shown in red where the layout asks for colour.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -112,13 +113,15 @@ public:
             header_cells_.push_back(store_text(headers_, header, header.size()));
             columns_.back().width = header.size();
         }
+        cells_.resize(kBlockRows * columns_.size());
     }
 
     void write(std::span<const Cell> cells) override {
-        add_row([cells](std::size_t i) { return cells[i]; }, false);
+        add_row([cells](std::size_t i, Store& store) { visit_cell(cells[i], store); }, false);
     }
     void write(const Row& row) override {
-        add_row([this, &row](std::size_t i) { return cell_of(row, specs_[i].id); }, !row.converted());
+        add_row([this, &row](std::size_t i, Store& store) { visit_cell(row, specs_[i].id, store); },
+                !row.converted());
     }
 
     void finish() override {
@@ -143,50 +146,61 @@ private:
         std::string header;
     };
 
-    template <class CellAt>
-    void add_row(CellAt cell_at, bool failed) {
-        for (Shown& column : columns_) {
-            const StoredCell stored = store(cell_at(column.index));
-            column.width = std::max<std::size_t>(column.width, stored.width);
-            cells_.push_back(stored);
-        }
-        failed_.push_back(failed);
-        if (failed_.size() >= kBlockRows) print_pending();
-    }
+    // Keeps each value of a row as a cell of the block, and its width.
+    struct Store {
+        TableWriter& writer;
+        StoredCell cell{};
 
-    StoredCell store(const Cell& cell) {
-        switch (cell.kind) {
-        case Cell::Kind::Null: return {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0};
-        case Cell::Kind::Text: {
-            const std::string_view text = cell.text();
-            if (cell.fixed) {
-                const ShownText& shown = fixed_.get(text, shown_text);
-                return store_padded(shown.padded.data(), shown.size, shown.width);
+        void null() { cell = {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0}; }
+        void text(std::string_view text) {
+            if (is_printable_ascii(text)) {
+                cell = store_text(writer.texts_, text, text.size()); // shown as it is
+                return;
             }
-            if (is_printable_ascii(text)) return store_text(texts_, text, text.size()); // shown as it is
-            scratch_.clear();
-            append_sanitized(scratch_, text, Controls::Escape);
-            return store_text(texts_, scratch_, display_width(scratch_));
+            std::string& shown = writer.scratch_;
+            shown.clear();
+            append_sanitized(shown, text, Controls::Escape);
+            cell = store_text(writer.texts_, shown, display_width(shown));
         }
-        case Cell::Kind::Record: {
-            char* at = texts_.reserve(sizeof(EDevCode));
-            std::memcpy(at, cell.record_bytes, cell.size);
-            texts_.commit(at + sizeof(EDevCode));
-            return {.value = static_cast<std::uint64_t>(at - texts_.data()),
-                    .size = cell.size,
-                    .width = static_cast<std::uint16_t>(number_size(cell)),
+        void fixed_text(std::string_view text) {
+            const ShownText& shown = writer.fixed_.get(text, shown_text);
+            cell = writer.store_padded(shown.padded.data(), shown.size, shown.width);
+        }
+        void unsigned_number(std::uint64_t value) { number(Cell::Kind::Unsigned, value, decimal_size(value), 0); }
+        void signed_number(std::int64_t value) {
+            number(Cell::Kind::Signed, static_cast<std::uint64_t>(value), signed_size(value), 0);
+        }
+        void hex(std::uint64_t value, int digits) {
+            number(Cell::Kind::Hex, value, 2 + static_cast<std::size_t>(digits), static_cast<std::uint8_t>(digits));
+        }
+        void record(const unsigned char* bytes, std::size_t size) {
+            Bytes& texts = writer.texts_;
+            char* at = texts.reserve(sizeof(EDevCode));
+            std::memcpy(at, bytes, std::min(size, sizeof(EDevCode)));
+            texts.commit(at + sizeof(EDevCode));
+            cell = {.value = static_cast<std::uint64_t>(at - texts.data()),
+                    .size = static_cast<std::uint32_t>(size),
+                    .width = static_cast<std::uint16_t>(record_text_size(size)),
                     .kind = Cell::Kind::Record,
                     .hex_digits = 0};
         }
-        case Cell::Kind::Unsigned:
-        case Cell::Kind::Signed:
-        case Cell::Kind::Hex: break;
+        void number(Cell::Kind kind, std::uint64_t value, std::size_t width, std::uint8_t digits) {
+            cell = {.value = value, .size = 0, .width = static_cast<std::uint16_t>(width), .kind = kind,
+                    .hex_digits = digits};
         }
-        return {.value = cell.unsigned_value,
-                .size = 0,
-                .width = static_cast<std::uint16_t>(number_size(cell)),
-                .kind = cell.kind,
-                .hex_digits = cell.hex_digits};
+    };
+
+    template <class VisitCell>
+    void add_row(VisitCell visit_cell_at, bool failed) {
+        StoredCell* cells = &cells_[rows_ * columns_.size()];
+        Store store{*this};
+        for (Shown& column : columns_) {
+            visit_cell_at(column.index, store);
+            column.width = std::max<std::size_t>(column.width, store.cell.width);
+            *cells++ = store.cell;
+        }
+        failed_[rows_] = failed;
+        if (++rows_ == kBlockRows) print_pending();
     }
 
     // text, then kShortCell blanks, into the store.
@@ -227,14 +241,10 @@ private:
             const std::size_t before = width_before_last() + kGap;
             cut_limit_ = layout_.width > before + kShortestCut ? layout_.width - before : kShortestCut;
         }
-        const StoredCell* row = cells_.data();
-        for (const bool failed : failed_) {
-            print_row(texts_.data(), row, failed);
-            row += columns_.size();
-        }
+        for (std::size_t row = 0; row < rows_; ++row)
+            print_row(texts_.data(), &cells_[row * columns_.size()], failed_[row]);
         texts_.clear();
-        cells_.clear();
-        failed_.clear();
+        rows_ = 0;
     }
 
     std::size_t width_before_last() const {
@@ -334,13 +344,12 @@ private:
             return at + cell.size;
         }
         case Cell::Kind::Record:
-            return write_number(at, Cell::of_record(text + cell.value, cell.size));
-        case Cell::Kind::Unsigned:
-        case Cell::Kind::Signed:
-        case Cell::Kind::Hex: break;
+            return write_record(at, reinterpret_cast<const unsigned char*>(text + cell.value), cell.size);
+        case Cell::Kind::Unsigned: return write_decimal(at, cell.value);
+        case Cell::Kind::Signed: return write_signed(at, static_cast<std::int64_t>(cell.value));
+        case Cell::Kind::Hex: return write_hex(at, cell.value, cell.hex_digits);
         }
-        Cell number{.kind = cell.kind, .hex_digits = cell.hex_digits, .unsigned_value = cell.value};
-        return write_number(at, number);
+        return at;
     }
 
     char* write_cut(char* at, const char* text, std::size_t size) {
@@ -357,8 +366,9 @@ private:
     Bytes headers_;
     std::vector<StoredCell> header_cells_;
     Bytes texts_; // of the rows not printed yet
-    std::vector<StoredCell> cells_;
-    std::vector<bool> failed_;
+    std::vector<StoredCell> cells_; // kBlockRows rows of the columns shown
+    std::array<bool, kBlockRows> failed_{};
+    std::size_t rows_ = 0;
     bool header_printed_ = false;
     std::size_t last_ = 0;      // the last column shown
     std::size_t cut_limit_ = 0; // the columns of the last one, when it is shortened
