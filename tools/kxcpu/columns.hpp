@@ -131,8 +131,36 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 16);
 
+namespace detail {
+// Device names are ASCII: the UTF-16 of the table maps one to one. The first
+// row of a code gives its name, as in a lookup of the device name table.
+struct DeviceNames {
+    struct Name {
+        char text[4];
+        std::uint8_t size;
+    };
+    std::array<Name, 256> names{};
+    constexpr DeviceNames();
+};
+extern const DeviceNames kDeviceNames;
+}  // namespace detail
+
 // The name of a device code in the device name table; empty for none.
-std::string_view device_name(std::uint8_t code) noexcept;
+inline std::string_view device_name(std::uint8_t code) noexcept {
+    const detail::DeviceNames::Name& name = detail::kDeviceNames.names[code];
+    return {name.text, name.size};
+}
+
+// The name of a result code of the plug-in (KXCPU_OK), empty for another.
+inline std::string_view result_name(std::uint32_t code) noexcept {
+    switch (code) {
+#define KXCLI_RESULT_NAME_(name, value, meaning) \
+    case value: return #name;
+        KXCPU_RESULT_CODES(KXCLI_RESULT_NAME_)
+#undef KXCLI_RESULT_NAME_
+    }
+    return {};
+}
 
 // What a code means in words, from the one list of result codes
 // (kxcpu_plc_va.h); a code that is not the plug-in's own is "a code of the
@@ -161,8 +189,8 @@ template <class Visitor>
     case Column::Input: return visitor.text(row.input);
     case Column::Result: return sent ? visitor.hex(row.result, 8) : visitor.null();
     case Column::ResultName: {
-        const char* result_name = sent ? kxcpu_result_name(row.result) : nullptr;
-        return result_name != nullptr ? visitor.fixed_text(result_name) : visitor.null();
+        const std::string_view name_of_result = sent ? result_name(row.result) : std::string_view();
+        return name_of_result.empty() ? visitor.null() : visitor.fixed_text(name_of_result);
     }
     case Column::Device: return record ? name(r.DeviceCode) : visitor.null();
     case Column::DeviceCode: return record ? visitor.hex(r.DeviceCode, 2) : visitor.null();

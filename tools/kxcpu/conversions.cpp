@@ -23,11 +23,12 @@ constexpr std::uint32_t kMarker = 0xC3C3C3C3u;
 constexpr EDevCode kMarkerRecord = {kMarkerByte, kMarkerByte, kMarker,           kMarker,
                                     0xC3C3,      0xC3C3,      kMarkerByte,       kMarkerByte};
 
-// The record the call left, when it wrote any of its first size bytes.
-void take_record(Row& row, const EDevCode& record, std::uint8_t size) noexcept {
-    if (std::memcmp(&record, &kMarkerRecord, size) == 0) return;
+// The record the call left, when it wrote any of its first Size bytes.
+template <std::uint8_t Size>
+void take_record(Row& row, const EDevCode& record) noexcept {
+    if (std::memcmp(&record, &kMarkerRecord, Size) == 0) return;
     row.record = record;
-    row.record_size = size;
+    row.record_size = Size;
 }
 
 void take_access(Row& row, std::uint32_t access_size, std::uint32_t address_word) noexcept {
@@ -81,7 +82,10 @@ public:
                               : api.DeviceConvert(session_.cpu(), &request);
         row.has_points = true;
         row.points = points;
-        take_record(row, record, kind_.extended_record ? sizeof(EDevCode) : sizeof(DevCode));
+        if (kind_.extended_record)
+            take_record<sizeof(EDevCode)>(row, record);
+        else
+            take_record<sizeof(DevCode)>(row, record);
         row.has_device_number = row.record_size != 0;
         take_access(row, access_size, address_word);
         explain(row);
@@ -146,7 +150,7 @@ public:
         EDevCode record = kMarkerRecord;
         row.result = session_.api().DeviceSizeCheckConvert(session_.cpu(), &designation_word,
                                                            reinterpret_cast<DevCode*>(&record));
-        take_record(row, record, sizeof(DevCode));
+        take_record<sizeof(DevCode)>(row, record);
         // The operation returns a device number only for G qualified by U3E0
         // to U3FF at 10000 or more; elsewhere it writes 0 there.
         row.has_device_number = row.record_size != 0 && std::uint32_t{record.DeviceNumber} != 0;

@@ -1,17 +1,26 @@
 // CSV (RFC 4180 quoting, LF line ends): a header row of the column keys, then
 // one row per line. Null cells are empty fields.
 #include <algorithm>
+#include <array>
 
+#include "batch_columns.hpp"
 #include "display_text.hpp"
 #include "row_writer.hpp"
 
 namespace kxcli {
 namespace {
 
-// Printable ASCII that needs no quotes: written as it is.
+// Printable ASCII and TAB, but for comma and quote: a field as it is.
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c <= 0x7E; ++c) plain[c] = c != ',' && c != '"';
+    plain['\t'] = true;
+    return plain;
+}();
+
 bool is_plain(std::string_view text) {
     bool plain = true;
-    for (const char c : text) plain &= c >= 0x20 && c <= 0x7E && c != ',' && c != '"';
+    for (const char c : text) plain &= kPlainBytes[static_cast<unsigned char>(c)];
     return plain;
 }
 
@@ -36,7 +45,7 @@ PaddedText padded_field_of(std::string_view text) { return PaddedText::of(field_
 // Room for a separator and a value other than text, with a copy's slack.
 constexpr std::size_t kValueRoom = 1 + kMaxNumberBytes + kCopySlack;
 
-class CsvWriter final : public RowWriter {
+class CsvWriter : public RowWriter {
 public:
     CsvWriter(std::span<const ColumnSpec> columns, OutputBuffer& out)
         : out_(out), columns_(columns), row_room_(columns.size() * kValueRoom + 1) {
@@ -55,15 +64,15 @@ public:
     }
     void finish() override {}
 
-private:
+protected:
     // As in the JSON writer: each field at `at`, in the row's room.
     struct Fields {
         CsvWriter& writer;
         char* at;
         char* end;
 
-        void null() {} // an empty field
-        void text(std::string_view text) {
+        [[gnu::always_inline]] void null() {} // an empty field
+        [[gnu::always_inline]] void text(std::string_view text) {
             if (is_plain(text)) {
                 make_room(text.size());
                 at = copy_text(at, text);
@@ -73,17 +82,17 @@ private:
                 at = std::copy(field.begin(), field.end(), at);
             }
         }
-        void fixed_text(std::string_view text) {
+        [[gnu::always_inline]] void fixed_text(std::string_view text) {
             const PaddedText& field = writer.fixed_.get(text, padded_field_of);
             make_room(field.size + kCopySlack);
             at = copy_padded(at, field);
         }
-        void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
-        void signed_number(std::int64_t value) { at = write_signed(at, value); }
-        void hex(std::uint64_t value, int digits) { at = write_hex(at, value, digits); }
-        void record(const unsigned char* bytes, std::size_t size) { at = write_record(at, bytes, size); }
+        [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        [[gnu::always_inline]] void signed_number(std::int64_t value) { at = write_signed(at, value); }
+        [[gnu::always_inline]] void hex(std::uint64_t value, int digits) { at = write_hex(at, value, digits); }
+        [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) { at = write_record(at, bytes, size); }
 
-        void make_room(std::size_t bytes) {
+        [[gnu::always_inline]] void make_room(std::size_t bytes) {
             if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
             writer.out_.commit(at);
             at = writer.out_.reserve(bytes + writer.row_room_);
@@ -91,17 +100,24 @@ private:
         }
     };
 
+    Fields begin_row() {
+        char* at = out_.reserve(row_room_ + kTextRoom);
+        return {*this, at, at + row_room_ + kTextRoom};
+    }
+    void end_row(Fields& fields) {
+        *fields.at++ = '\n';
+        out_.commit(fields.at);
+    }
+
     template <class VisitField>
     void write_fields(VisitField visit_field) {
-        char* at = out_.reserve(row_room_ + kTextRoom);
-        Fields fields{*this, at, at + row_room_ + kTextRoom};
+        Fields fields = begin_row();
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             *fields.at = ',';
             fields.at += i > 0 ? 1 : 0;
             visit_field(i, fields);
         }
-        *fields.at++ = '\n';
-        out_.commit(fields.at);
+        end_row(fields);
     }
 
     OutputBuffer& out_;
@@ -110,10 +126,33 @@ private:
     FixedTextCache<PaddedText> fixed_; // the fields of fixed texts
 };
 
+// A batch row of a column set known at compile time: each field in turn,
+// with no loop.
+template <const auto& Columns>
+class BatchCsvWriter final : public CsvWriter {
+public:
+    explicit BatchCsvWriter(OutputBuffer& out) : CsvWriter(Columns, out) {}
+
+    using CsvWriter::write;
+    void write(const Row& row) override {
+        Fields fields = begin_row();
+        for_each_index<Columns.size()>([&](auto index) {
+            if constexpr (decltype(index)::value > 0) *fields.at++ = ',';
+            visit_cell(row, Columns[decltype(index)::value].id, fields);
+        });
+        end_row(fields);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<RowWriter> make_csv_writer(std::span<const ColumnSpec> columns, OutputBuffer& out) {
-    return std::make_unique<CsvWriter>(columns, out);
+    return with_batch_columns(
+        columns,
+        [&out]<const auto& Columns>() -> std::unique_ptr<RowWriter> {
+            return std::make_unique<BatchCsvWriter<Columns>>(out);
+        },
+        [&]() -> std::unique_ptr<RowWriter> { return std::make_unique<CsvWriter>(columns, out); });
 }
 
 }  // namespace kxcli

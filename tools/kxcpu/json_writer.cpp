@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_columns.hpp"
 #include "row_writer.hpp"
 
 namespace kxcli {
@@ -61,7 +62,7 @@ PaddedText quoted_padded(std::string_view text) { return PaddedText::of(quoted(t
 // slack of the key copied before it.
 constexpr std::size_t kValueRoom = kMaxNumberBytes + 2 + kCopySlack;
 
-class JsonWriter final : public RowWriter {
+class JsonWriter : public RowWriter {
 public:
     JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : out_(out), columns_(columns) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -79,7 +80,7 @@ public:
     }
     void finish() override {}
 
-private:
+protected:
     // Each value in its JSON form at `at`, inside room reserved for the row:
     // each key and each value but a text takes at most its share of
     // row_room_; a text makes room for itself.
@@ -88,8 +89,8 @@ private:
         char* at;
         char* end;
 
-        void null() { at = std::copy_n("null", 4, at); }
-        void text(std::string_view text) {
+        [[gnu::always_inline]] void null() { at = std::copy_n("null", 4, at); }
+        [[gnu::always_inline]] void text(std::string_view text) {
             if (is_ascii(text)) {
                 make_room(6 * text.size() + 2);
                 at = write_ascii_string(at, text);
@@ -99,19 +100,19 @@ private:
                 at = std::copy(value.begin(), value.end(), at);
             }
         }
-        void fixed_text(std::string_view text) {
+        [[gnu::always_inline]] void fixed_text(std::string_view text) {
             const PaddedText& value = writer.fixed_.get(text, quoted_padded);
             make_room(value.size + kCopySlack);
             at = copy_padded(at, value);
         }
-        void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
-        void signed_number(std::int64_t value) { at = write_signed(at, value); }
-        void hex(std::uint64_t value, int digits) {
+        [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        [[gnu::always_inline]] void signed_number(std::int64_t value) { at = write_signed(at, value); }
+        [[gnu::always_inline]] void hex(std::uint64_t value, int digits) {
             *at = '"';
             at = write_hex(at + 1, value, digits);
             *at++ = '"';
         }
-        void record(const unsigned char* bytes, std::size_t size) {
+        [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) {
             *at = '"';
             at = write_record(at + 1, bytes, size);
             *at++ = '"';
@@ -119,7 +120,7 @@ private:
 
         // Room for bytes more, and a whole row's room after them: what is
         // written so far is committed first.
-        void make_room(std::size_t bytes) {
+        [[gnu::always_inline]] void make_room(std::size_t bytes) {
             if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
             writer.out_.commit(at);
             at = writer.out_.reserve(bytes + writer.row_room_);
@@ -127,17 +128,25 @@ private:
         }
     };
 
+    // The row's values, keys and all, between begin_row and end_row.
+    Values begin_row() {
+        char* at = out_.reserve(row_room_ + kTextRoom);
+        return {*this, at, at + row_room_ + kTextRoom};
+    }
+    void end_row(Values& values) {
+        *values.at++ = '}';
+        *values.at++ = '\n';
+        out_.commit(values.at);
+    }
+
     template <class VisitValue>
     void write_values(VisitValue visit_value) {
-        char* at = out_.reserve(row_room_ + kTextRoom);
-        Values values{*this, at, at + row_room_ + kTextRoom};
+        Values values = begin_row();
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             values.at = copy_padded(values.at, keys_[i]);
             visit_value(i, values);
         }
-        *values.at++ = '}';
-        *values.at++ = '\n';
-        out_.commit(values.at);
+        end_row(values);
     }
 
     OutputBuffer& out_;
@@ -147,10 +156,47 @@ private:
     FixedTextCache<PaddedText> fixed_; // quoted and escaped
 };
 
+// {"key": for the first column, ,"key": for the others (keys are plain names).
+template <const auto& Columns, std::size_t I>
+constexpr auto json_key() {
+    constexpr std::string_view key = Columns[I].key;
+    std::array<char, key.size() + 4> text{};
+    text[0] = I == 0 ? '{' : ',';
+    text[1] = '"';
+    std::copy(key.begin(), key.end(), text.begin() + 2);
+    text[key.size() + 2] = '"';
+    text[key.size() + 3] = ':';
+    return text;
+}
+
+// A batch row of a column set known at compile time: each key and value in
+// turn, with no loop.
+template <const auto& Columns>
+class BatchJsonWriter final : public JsonWriter {
+public:
+    explicit BatchJsonWriter(OutputBuffer& out) : JsonWriter(Columns, out) {}
+
+    using JsonWriter::write;
+    void write(const Row& row) override {
+        Values values = begin_row();
+        for_each_index<Columns.size()>([&](auto index) {
+            static constexpr auto kKey = json_key<Columns, decltype(index)::value>();
+            values.at = std::copy_n(kKey.data(), kKey.size(), values.at);
+            visit_cell(row, Columns[decltype(index)::value].id, values);
+        });
+        end_row(values);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<RowWriter> make_json_writer(std::span<const ColumnSpec> columns, OutputBuffer& out) {
-    return std::make_unique<JsonWriter>(columns, out);
+    return with_batch_columns(
+        columns,
+        [&out]<const auto& Columns>() -> std::unique_ptr<RowWriter> {
+            return std::make_unique<BatchJsonWriter<Columns>>(out);
+        },
+        [&]() -> std::unique_ptr<RowWriter> { return std::make_unique<JsonWriter>(columns, out); });
 }
 
 }  // namespace kxcli

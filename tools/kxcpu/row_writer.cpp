@@ -17,8 +17,18 @@ constexpr std::uint8_t kRecordFields[] = {1, 1, 4, 4, 2, 2, 1, 1};
 namespace detail {
 
 char* write_long_decimal(char* out, std::uint64_t value) noexcept {
-    // Two digits at a time from the last one back, as to_chars does, without
-    // its loop that counts the digits first.
+    // Two digits at a time from the last one back; up to four digits, the
+    // usual line and device numbers, without a loop.
+    if (value < 1000) {
+        out[0] = static_cast<char>('0' + value / 100);
+        std::memcpy(out + 1, &kDecimalPairs[2 * (value % 100)], 2);
+        return out + 3;
+    }
+    if (value < 10000) {
+        std::memcpy(out, &kDecimalPairs[2 * (value / 100)], 2);
+        std::memcpy(out + 2, &kDecimalPairs[2 * (value % 100)], 2);
+        return out + 4;
+    }
     const std::size_t size = decimal_size(value);
     char* at = out + size;
     while (value >= 100) {
@@ -44,35 +54,6 @@ char* write_record_fields(char* out, const unsigned char* bytes, std::size_t siz
 }
 
 }  // namespace detail
-
-std::size_t decimal_size(std::uint64_t value) noexcept {
-    static constexpr std::uint64_t kPowers[20] = {1,
-                                                  10,
-                                                  100,
-                                                  1000,
-                                                  10000,
-                                                  100000,
-                                                  1000000,
-                                                  10000000,
-                                                  100000000,
-                                                  1000000000,
-                                                  10000000000ull,
-                                                  100000000000ull,
-                                                  1000000000000ull,
-                                                  10000000000000ull,
-                                                  100000000000000ull,
-                                                  1000000000000000ull,
-                                                  10000000000000000ull,
-                                                  100000000000000000ull,
-                                                  1000000000000000000ull,
-                                                  10000000000000000000ull};
-    // About log10 from the bit length (1233 / 4096 is near log10 2), then one
-    // comparison (0 counts as 1: x | 1 has the digits of x for any x).
-    value |= 1;
-    const int bits = 64 - std::countl_zero(value);
-    const auto guess = static_cast<std::size_t>((bits * 1233) >> 12);
-    return guess + 1 - (value < kPowers[guess] ? 1 : 0);
-}
 
 std::size_t record_text_size(std::size_t bytes) noexcept {
     std::size_t fields = 0;

@@ -5,6 +5,7 @@
 #define KXCPU_CLI_ROW_WRITER_HPP
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -126,7 +127,34 @@ inline char* write_record(char* out, const unsigned char* bytes, std::size_t siz
 }
 
 // The bytes the functions above write.
-std::size_t decimal_size(std::uint64_t value) noexcept;
+inline std::size_t decimal_size(std::uint64_t value) noexcept {
+    static constexpr std::uint64_t kPowers[20] = {1,
+                                                  10,
+                                                  100,
+                                                  1000,
+                                                  10000,
+                                                  100000,
+                                                  1000000,
+                                                  10000000,
+                                                  100000000,
+                                                  1000000000,
+                                                  10000000000ull,
+                                                  100000000000ull,
+                                                  1000000000000ull,
+                                                  10000000000000ull,
+                                                  100000000000000ull,
+                                                  1000000000000000ull,
+                                                  10000000000000000ull,
+                                                  100000000000000000ull,
+                                                  1000000000000000000ull,
+                                                  10000000000000000000ull};
+    // About log10 from the bit length (1233 / 4096 is near log10 2), then one
+    // comparison (0 counts as 1: x | 1 has the digits of x for any x).
+    value |= 1;
+    const int bits = 64 - std::countl_zero(value);
+    const auto guess = static_cast<std::size_t>((bits * 1233) >> 12);
+    return guess + 1 - (value < kPowers[guess] ? 1 : 0);
+}
 inline std::size_t signed_size(std::int64_t value) noexcept {
     return value >= 0 ? decimal_size(static_cast<std::uint64_t>(value))
                       : decimal_size(0 - static_cast<std::uint64_t>(value)) + 1;
@@ -197,7 +225,7 @@ template <class Formatted>
 class FixedTextCache {
 public:
     template <class Format>
-    const Formatted& get(std::string_view text, Format&& format) {
+    [[gnu::always_inline]] const Formatted& get(std::string_view text, Format&& format) {
         const auto address = reinterpret_cast<std::uintptr_t>(text.data());
         Entry& entry = entries_[(address * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
         if (entry.data != text.data() || entry.size != text.size()) {

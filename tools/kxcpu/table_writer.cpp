@@ -67,8 +67,13 @@ private:
 };
 
 bool is_printable_ascii(std::string_view text) {
+    static constexpr auto kPrintable = [] {
+        std::array<bool, 256> printable{};
+        for (int c = 0x20; c < 0x7F; ++c) printable[c] = true;
+        return printable;
+    }();
     bool printable = true;
-    for (const char c : text) printable &= c >= 0x20 && c < 0x7F;
+    for (const char c : text) printable &= kPrintable[static_cast<unsigned char>(c)];
     return printable;
 }
 
@@ -151,8 +156,8 @@ private:
         TableWriter& writer;
         StoredCell cell{};
 
-        void null() { cell = {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0}; }
-        void text(std::string_view text) {
+        [[gnu::always_inline]] void null() { cell = {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0}; }
+        [[gnu::always_inline]] void text(std::string_view text) {
             if (is_printable_ascii(text)) {
                 cell = store_text(writer.texts_, text, text.size()); // shown as it is
                 return;
@@ -162,18 +167,18 @@ private:
             append_sanitized(shown, text, Controls::Escape);
             cell = store_text(writer.texts_, shown, display_width(shown));
         }
-        void fixed_text(std::string_view text) {
+        [[gnu::always_inline]] void fixed_text(std::string_view text) {
             const ShownText& shown = writer.fixed_.get(text, shown_text);
             cell = writer.store_padded(shown.padded.data(), shown.size, shown.width);
         }
-        void unsigned_number(std::uint64_t value) { number(Cell::Kind::Unsigned, value, decimal_size(value), 0); }
-        void signed_number(std::int64_t value) {
+        [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { number(Cell::Kind::Unsigned, value, decimal_size(value), 0); }
+        [[gnu::always_inline]] void signed_number(std::int64_t value) {
             number(Cell::Kind::Signed, static_cast<std::uint64_t>(value), signed_size(value), 0);
         }
-        void hex(std::uint64_t value, int digits) {
+        [[gnu::always_inline]] void hex(std::uint64_t value, int digits) {
             number(Cell::Kind::Hex, value, 2 + static_cast<std::size_t>(digits), static_cast<std::uint8_t>(digits));
         }
-        void record(const unsigned char* bytes, std::size_t size) {
+        [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) {
             Bytes& texts = writer.texts_;
             char* at = texts.reserve(sizeof(EDevCode));
             std::memcpy(at, bytes, std::min(size, sizeof(EDevCode)));
