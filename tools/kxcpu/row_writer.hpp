@@ -219,31 +219,39 @@ inline char* copy_padded(char* at, const PaddedText& text) noexcept {
 
 // The formatted forms of fixed texts (Cell::fixed): every row shows the same
 // few names and meanings, so a writer formats each once and copies it after.
-// A small table indexed by the text's address; a text that finds its slot
-// taken by another is formatted again.
+// Found by the text's address in a table with room for every fixed text
+// there is (a few hundred at most: device names, result names and meanings,
+// reasons), probed from the slot its address hashes to.
 template <class Formatted>
 class FixedTextCache {
 public:
     template <class Format>
     [[gnu::always_inline]] const Formatted& get(std::string_view text, Format&& format) {
         const auto address = reinterpret_cast<std::uintptr_t>(text.data());
-        Entry& entry = entries_[(address * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
-        if (entry.data != text.data() || entry.size != text.size()) {
+        std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+        for (std::size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+            Entry& entry = entries_[slot];
+            if (entry.data == text.data() && entry.size == text.size()) return entry.value;
+            if (entry.data != nullptr) continue;
             entry.value = format(text);
             entry.data = text.data();
             entry.size = text.size();
+            return entry.value;
         }
-        return entry.value;
+        overflow_ = format(text); // more fixed texts than slots: formatted every time
+        return overflow_;
     }
 
 private:
-    static constexpr unsigned kSlotBits = 8;
+    static constexpr unsigned kSlotBits = 9;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     struct Entry {
         const char* data = nullptr;
         std::size_t size = 0;
         Formatted value{};
     };
-    std::array<Entry, std::size_t{1} << kSlotBits> entries_;
+    std::array<Entry, kSlots> entries_;
+    Formatted overflow_{};
 };
 
 }  // namespace kxcli

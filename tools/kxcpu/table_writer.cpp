@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_columns.hpp"
 #include "display_text.hpp"
 #include "messages.hpp"
 #include "row_writer.hpp"
@@ -104,7 +105,7 @@ struct StoredCell {
 };
 static_assert(sizeof(StoredCell) == 16);
 
-class TableWriter final : public RowWriter {
+class TableWriter : public RowWriter {
 public:
     TableWriter(std::span<const ColumnSpec> columns, OutputBuffer& out, TableLayout layout)
         : out_(out), specs_(columns), layout_(layout) {
@@ -141,7 +142,7 @@ public:
                       "); --json, --csv or a pipe (kxcpu ... | less -S) show every column in full");
     }
 
-private:
+protected:
     struct Shown {
         std::size_t index;     // among the writer's columns
         std::size_t width = 0; // the widest cell so far, header included
@@ -197,16 +198,30 @@ private:
 
     template <class VisitCell>
     void add_row(VisitCell visit_cell_at, bool failed) {
-        StoredCell* cells = &cells_[rows_ * columns_.size()];
+        StoredCell* cells = row_cells();
         Store store{*this};
         for (Shown& column : columns_) {
             visit_cell_at(column.index, store);
             column.width = std::max<std::size_t>(column.width, store.cell.width);
             *cells++ = store.cell;
         }
+        end_row(failed);
+    }
+
+    // Where the cells of the next row go, and its end.
+    StoredCell* row_cells() { return &cells_[rows_ * columns_.size()]; }
+    void end_row(bool failed) {
         failed_[rows_] = failed;
         if (++rows_ == kBlockRows) print_pending();
     }
+
+    // The rows of the block, as laid out for the block.
+    virtual void print_rows() {
+        for (std::size_t row = 0; row < rows_; ++row)
+            print_row(texts_.data(), &cells_[row * columns_.size()], failed_[row]);
+    }
+    // Nothing left out or shortened, nothing in colour.
+    bool plain_layout() const { return dropped_.empty() && cut_limit_ == 0 && !layout_.colour; }
 
     // text, then kShortCell blanks, into the store.
     static StoredCell store_text(Bytes& store, std::string_view text, std::size_t width) {
@@ -246,8 +261,7 @@ private:
             const std::size_t before = width_before_last() + kGap;
             cut_limit_ = layout_.width > before + kShortestCut ? layout_.width - before : kShortestCut;
         }
-        for (std::size_t row = 0; row < rows_; ++row)
-            print_row(texts_.data(), &cells_[row * columns_.size()], failed_[row]);
+        print_rows();
         texts_.clear();
         rows_ = 0;
     }
@@ -337,7 +351,7 @@ private:
         return bytes_within_width({text + cell.value, cell.size}, cut_limit_ - kCutMark.size()) + kCutMark.size();
     }
 
-    static char* write_cell(char* at, const StoredCell& cell, const char* text) {
+    [[gnu::always_inline]] static char* write_cell(char* at, const StoredCell& cell, const char* text) {
         switch (cell.kind) {
         case Cell::Kind::Null: *at = '-'; return at + 1;
         case Cell::Kind::Text: {
@@ -383,11 +397,86 @@ private:
     std::string scratch_;
 };
 
+// The indexes of the columns a set shows in the table.
+template <const auto& Columns>
+constexpr auto shown_columns() {
+    constexpr std::size_t kCount = std::count_if(Columns.begin(), Columns.end(), [](const ColumnSpec& c) {
+        return c.in_table;
+    });
+    std::array<std::size_t, kCount> shown{};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].in_table) shown[next++] = i;
+    return shown;
+}
+
+// A batch row of a column set known at compile time: each cell in turn,
+// with no loop; in a pipe, each line too.
+template <const auto& Columns>
+class BatchTableWriter final : public TableWriter {
+public:
+    BatchTableWriter(OutputBuffer& out, TableLayout layout) : TableWriter(Columns, out, layout) {}
+
+    using TableWriter::write;
+    void write(const Row& row) override {
+        StoredCell* cells = row_cells();
+        Store store{*this};
+        for_each_index<kShown.size()>([&](auto shown) {
+            constexpr std::size_t s = decltype(shown)::value;
+            visit_cell(row, Columns[kShown[s]].id, store);
+            columns_[s].width = std::max<std::size_t>(columns_[s].width, store.cell.width);
+            cells[s] = store.cell;
+        });
+        end_row(!row.converted());
+    }
+
+private:
+    static constexpr auto kShown = shown_columns<Columns>();
+    static constexpr std::size_t kLast = kShown.size() - 1;
+
+    void print_rows() override {
+        if (!plain_layout()) return TableWriter::print_rows();
+        std::array<std::size_t, kShown.size()> widths;
+        for (std::size_t s = 0; s < widths.size(); ++s) widths[s] = columns_[s].width;
+        for (std::size_t row = 0; row < rows_; ++row) print_plain_row(widths, &cells_[row * kShown.size()]);
+    }
+
+    void print_plain_row(const std::array<std::size_t, kShown.size()>& widths, const StoredCell* cells) {
+        std::size_t length = 1; // the LF
+        for_each_index<kShown.size()>([&](auto shown) {
+            constexpr std::size_t s = decltype(shown)::value;
+            const std::size_t pad = widths[s] - cells[s].width;
+            if constexpr (s == kLast)
+                length += (Columns[kShown[s]].right_aligned ? pad : 0) + bytes_of(cells[s]);
+            else
+                length += pad + bytes_of(cells[s]) + kGap;
+        });
+        char* at = out_.reserve(length + kShortCell + kMaxNumberBytes);
+        std::memset(at, ' ', length);
+        const char* text = texts_.data();
+        for_each_index<kShown.size()>([&](auto shown) {
+            constexpr std::size_t s = decltype(shown)::value;
+            constexpr bool kRight = Columns[kShown[s]].right_aligned;
+            const std::size_t pad = widths[s] - cells[s].width;
+            if constexpr (kRight) at += pad;
+            at = write_cell(at, cells[s], text);
+            if constexpr (s != kLast) at += (kRight ? 0 : pad) + kGap;
+        });
+        *at++ = '\n';
+        out_.commit(at);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<RowWriter> make_table_writer(std::span<const ColumnSpec> columns, OutputBuffer& out,
                                              TableLayout layout) {
-    return std::make_unique<TableWriter>(columns, out, layout);
+    return with_batch_columns(
+        columns,
+        [&]<const auto& Columns>() -> std::unique_ptr<RowWriter> {
+            return std::make_unique<BatchTableWriter<Columns>>(out, layout);
+        },
+        [&]() -> std::unique_ptr<RowWriter> { return std::make_unique<TableWriter>(columns, out, layout); });
 }
 
 }  // namespace kxcli
