@@ -53,6 +53,12 @@ KXPLATFORM_API const char16_t* KX_CDECL kx_wstr_units(kx_wstr s);
    count 0 makes *s the empty string (NULL), whatever units is. 0, or -1 when
    memory runs out, s is NULL, or units is NULL with a count (s unchanged). */
 KXPLATFORM_API int KX_CDECL kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count);
+/* Writes count units into s itself, NUL-terminated, for a host that hands
+   the plug-in one text after another in one string: 0 when s is the only
+   reference to its units and has room for count (it has room for as many
+   as it was made with); -1, s unchanged, otherwise (for NULL, a count of 0,
+   units NULL): make a new string then. */
+KXPLATFORM_API int KX_CDECL kx_wstr_overwrite(kx_wstr s, const char16_t* units, size_t count);
 /* Bytes the UTF-8 form needs, NUL excluded; writes at most capacity bytes,
    NUL-terminated when capacity > 0 (cut at a character boundary); a lone
    surrogate becomes U+FFFD. out may be NULL when capacity is 0 (size query). */

@@ -44,6 +44,7 @@ struct CellOf {
     void text(std::string_view text) { cell = Cell::of_text(text); }
     void fixed_text(std::string_view text) { cell = Cell::of_fixed_text(text); }
     void unsigned_number(std::uint64_t value) { cell = Cell::of_unsigned(value); }
+    void line_number(std::uint64_t value) { cell = Cell::of_unsigned(value); }
     void signed_number(std::int64_t value) { cell = Cell::of_signed(value); }
     void hex(std::uint64_t value, int digits) { cell = Cell::of_hex(value, digits); }
     void record(const unsigned char* bytes, std::size_t size) { cell = Cell::of_record(bytes, size); }

@@ -169,7 +169,8 @@ std::string_view result_meaning(std::uint32_t code) noexcept;
 
 // Hands the value of a column for a row to the visitor, by the kind of the
 // value: null(), text(view), fixed_text(view) for text of static storage,
-// unsigned_number(u64), signed_number(i64), hex(value, digits) and
+// unsigned_number(u64), line_number(u64) for the line (which mostly counts
+// up by one from row to row), signed_number(i64), hex(value, digits) and
 // record(bytes, size). Inline: the writers ask it for every cell of a batch,
 // and each formats the value straight away.
 template <class Visitor>
@@ -185,7 +186,7 @@ template <class Visitor>
             visitor.fixed_text(text);
     };
     switch (column) {
-    case Column::Line: return visitor.unsigned_number(row.line);
+    case Column::Line: return visitor.line_number(row.line);
     case Column::Input: return visitor.text(row.input);
     case Column::Result: return sent ? visitor.hex(row.result, 8) : visitor.null();
     case Column::ResultName: {

@@ -1,6 +1,7 @@
 #include "conversions.hpp"
 
 #include <cstring>
+#include <new>
 
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
@@ -63,8 +64,7 @@ public:
     std::span<const ColumnSpec> columns() const override { return convert_columns(kind_.extended_record); }
 
     bool convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        kx_wstr designation_word = designation.get();
+        kx_wstr designation_word = host_text(text);
         EDevCode record = kMarkerRecord;
         std::int32_t points = points_;
         std::uint32_t access_size = kMarker;
@@ -116,8 +116,7 @@ public:
     std::span<const ColumnSpec> columns() const override { return check_columns(); }
 
     bool convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        DeviceCheckConvertRequest request{designation.get(), static_cast<std::uint32_t>(points_),
+        DeviceCheckConvertRequest request{host_text(text), static_cast<std::uint32_t>(points_),
                                           detail_ ? 1u : 0u, nullptr, kMarker, kMarker, kMarker};
         row.result = operation_(session_.cpu(), &request);
         const kx::WString result_text = kx::WString::adopt(request.ResultText);
@@ -145,8 +144,7 @@ public:
     std::span<const ColumnSpec> columns() const override { return size_columns(); }
 
     bool convert(std::string_view text, Row& row) override {
-        const kx::WString designation = wide(text);
-        const kx_wstr designation_word = designation.get();
+        const kx_wstr designation_word = host_text(text);
         EDevCode record = kMarkerRecord;
         row.result = session_.api().DeviceSizeCheckConvert(session_.cpu(), &designation_word,
                                                            reinterpret_cast<DevCode*>(&record));
@@ -206,9 +204,8 @@ public:
 
     bool convert(std::string_view text, Row& row) override {
         auto number = static_cast<std::int32_t>(kMarker);
-        // RadixConvert takes the string by value and releases it.
-        kx::WString digits = wide(text);
-        row.result = session_.api().RadixConvert(session_.cpu(), digits.release(), radix_, &number);
+        // RadixConvert takes the string by value and releases that reference.
+        row.result = session_.api().RadixConvert(session_.cpu(), kx_wstr_copy(host_text(text)), radix_, &number);
         row.has_number = number != static_cast<std::int32_t>(kMarker);
         row.number = number;
         explain(row);
@@ -222,7 +219,7 @@ private:
 
 }  // namespace
 
-kx::WString Conversion::wide(std::string_view text) {
+kx_wstr Conversion::host_text(std::string_view text) {
     // The lines are checked before: well-formed UTF-8 without NUL, at most
     // kMaxDesignationBytes. Nearly all are ASCII, which widens unit by unit.
     std::size_t units = 0;
@@ -245,7 +242,13 @@ kx::WString Conversion::wide(std::string_view text) {
         }
         i += length;
     }
-    return kx::WString::from_utf16({units_.data(), units});
+    if (units == 0) return nullptr; // the empty string
+    if (kx_wstr_overwrite(text_.get(), units_.data(), units) != 0) {
+        // Made with room for the longest line, then written over.
+        text_ = kx::WString::from_utf16({units_.data(), units_.size()});
+        if (kx_wstr_overwrite(text_.get(), units_.data(), units) != 0) throw std::bad_alloc();
+    }
+    return text_.get();
 }
 
 ConvertKind convert_kind(const ConversionOptions& options) {

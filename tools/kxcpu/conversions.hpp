@@ -30,8 +30,11 @@ public:
     virtual bool convert(std::string_view text, Row& row) = 0;
 
 protected:
-    // A host string of text, made in one allocation.
-    kx::WString wide(std::string_view text);
+    // The host string of text, valid until the next call: the conversion's
+    // one string, written over in place, so that a batch makes one
+    // allocation, not one per line (a new one when the plug-in kept a
+    // reference to it). Throws std::bad_alloc.
+    kx_wstr host_text(std::string_view text);
     // row.meaning from its result, in the command's context.
     void explain(Row& row) const noexcept {
         row.meaning = row.result == KXCPU_OK ? kSuccessMeaning : explain_result(context_, row);
@@ -39,7 +42,8 @@ protected:
 
 private:
     ResultContext context_;
-    std::array<char16_t, kMaxLineBytes> units_;
+    std::array<char16_t, kMaxLineBytes> units_{};
+    kx::WString text_;
 };
 
 // The request kind of a convert: DeviceConvert 0, 1, 10, 11 or

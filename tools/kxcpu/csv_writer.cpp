@@ -88,6 +88,7 @@ protected:
             at = copy_padded(at, field);
         }
         [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        [[gnu::always_inline]] void line_number(std::uint64_t value) { at = copy_text(at, writer.line_.text_of(value)); }
         [[gnu::always_inline]] void signed_number(std::int64_t value) { at = write_signed(at, value); }
         [[gnu::always_inline]] void hex(std::uint64_t value, int digits) { at = write_hex(at, value, digits); }
         [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) { at = write_record(at, bytes, size); }
@@ -124,6 +125,7 @@ protected:
     std::span<const ColumnSpec> columns_;
     std::size_t row_room_;
     FixedTextCache<PaddedText> fixed_; // the fields of fixed texts
+    CountingNumber line_;
 };
 
 // A batch row of a column set known at compile time: each field in turn,
@@ -134,7 +136,7 @@ public:
     explicit BatchCsvWriter(OutputBuffer& out) : CsvWriter(Columns, out) {}
 
     using CsvWriter::write;
-    void write(const Row& row) override {
+    [[gnu::flatten]] void write(const Row& row) override {
         Fields fields = begin_row();
         for_each_index<Columns.size()>([&](auto index) {
             if constexpr (decltype(index)::value > 0) *fields.at++ = ',';

@@ -11,9 +11,10 @@
 
 namespace kxcli {
 
-std::string_view designation_problem(std::string_view text, bool too_long) noexcept {
+std::string_view designation_problem(std::string_view text, bool too_long, bool plain_line) noexcept {
     if (too_long) return "longer than 1024 bytes";
     if (text.empty()) return "empty designation";
+    if (plain_line) return {};
     if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
     // Nearly every line is ASCII without a NUL: one pass tells.
     static constexpr auto kPlainBytes = [] {
@@ -67,7 +68,7 @@ bool DesignationInput::next(Designation& designation) {
             if (reader_->next(line_)) {
                 designation.line = line_.number;
                 designation.text = line_.text;
-                designation.problem = designation_problem(line_.text, line_.too_long);
+                designation.problem = designation_problem(line_.text, line_.too_long, line_.plain);
                 return true;
             }
             reader_.reset();

@@ -6,6 +6,7 @@
 // json object per row, dumped, costs several times a conversion, and a batch
 // of a million lines should cost about what its conversions cost.
 #include <nlohmann/json.hpp>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ namespace {
 
 std::string quoted(std::string_view text) {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// ASCII that goes into a JSON string as it is: no control, quote or backslash.
+bool is_plain(std::string_view text) {
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+        return plain;
+    }();
+    bool plain = true;
+    for (const char c : text) plain &= kPlain[static_cast<unsigned char>(c)];
+    return plain;
 }
 
 bool is_ascii(std::string_view text) {
@@ -91,7 +104,12 @@ protected:
 
         [[gnu::always_inline]] void null() { at = std::copy_n("null", 4, at); }
         [[gnu::always_inline]] void text(std::string_view text) {
-            if (is_ascii(text)) {
+            if (is_plain(text)) {
+                make_room(text.size() + 2);
+                *at = '"';
+                at = copy_text(at + 1, text);
+                *at++ = '"';
+            } else if (is_ascii(text)) {
                 make_room(6 * text.size() + 2);
                 at = write_ascii_string(at, text);
             } else {
@@ -106,6 +124,7 @@ protected:
             at = copy_padded(at, value);
         }
         [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { at = write_decimal(at, value); }
+        [[gnu::always_inline]] void line_number(std::uint64_t value) { at = copy_text(at, writer.line_.text_of(value)); }
         [[gnu::always_inline]] void signed_number(std::int64_t value) { at = write_signed(at, value); }
         [[gnu::always_inline]] void hex(std::uint64_t value, int digits) {
             *at = '"';
@@ -154,6 +173,7 @@ protected:
     std::vector<PaddedText> keys_; // {"key": and ,"key":
     std::size_t row_room_ = 0;
     FixedTextCache<PaddedText> fixed_; // quoted and escaped
+    CountingNumber line_;
 };
 
 // {"key": for the first column, ,"key": for the others (keys are plain names).
@@ -177,7 +197,7 @@ public:
     explicit BatchJsonWriter(OutputBuffer& out) : JsonWriter(Columns, out) {}
 
     using JsonWriter::write;
-    void write(const Row& row) override {
+    [[gnu::flatten]] void write(const Row& row) override {
         Values values = begin_row();
         for_each_index<Columns.size()>([&](auto index) {
             static constexpr auto kKey = json_key<Columns, decltype(index)::value>();

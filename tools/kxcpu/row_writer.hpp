@@ -161,6 +161,35 @@ inline std::size_t signed_size(std::int64_t value) noexcept {
 }
 std::size_t record_text_size(std::size_t bytes) noexcept;
 
+// The decimal text of a number that mostly counts up by one from row to row,
+// as the line does: counted up in place rather than written again.
+class CountingNumber {
+public:
+    [[gnu::always_inline]] std::string_view text_of(std::uint64_t value) noexcept {
+        if (size_ == 0 || value != value_ + 1) {
+            char* const end = digits_ + kDigits;
+            size_ = static_cast<std::size_t>(write_decimal(end - decimal_size(value), value) - (end - decimal_size(value)));
+        } else {
+            char* digit = digits_ + kDigits - 1;
+            while (*digit == '9') *digit-- = '0';
+            if (digit < digits_ + kDigits - size_) {
+                *digit = '1';
+                ++size_;
+            } else {
+                ++*digit;
+            }
+        }
+        value_ = value;
+        return {digits_ + kDigits - size_, size_};
+    }
+
+private:
+    static constexpr std::size_t kDigits = 24;
+    char digits_[kDigits] = {};
+    std::size_t size_ = 0;
+    std::uint64_t value_ = 0;
+};
+
 // A number or record cell as text; nothing for text or null.
 char* write_number(char* out, const Cell& cell) noexcept;
 void append_number(std::string& out, const Cell& cell);

@@ -2,12 +2,11 @@
 // terminal gives each character. Widths come from the first block of rows
 // and only grow afterwards, so a long list streams out with bounded memory.
 //
-// A block keeps each cell in 16 bytes: a number as its value, a text as
-// where its shown form lies in the block's text store, followed by blanks up
-// to kShortCell bytes. Printing formats numbers straight into their place in
-// the line; a short text goes there as one fixed-size copy that brings its
-// blanks along (the line was filled with blanks first, and the copy of the
-// last cell ends in the room reserved past the line's end).
+// Each row of a block is written at once as its line, with the widths known
+// so far, and the place of each cell in it is kept. When no cell of the
+// block was wider than its column, the block's lines are printed as they
+// are; otherwise (always in the first block) each line is laid out again
+// from its cells with the block's final widths.
 //
 // On a terminal (TableLayout::width) the table fits the width: the columns
 // of the highest drop order go first, then the last column (MEANING) is
@@ -31,9 +30,7 @@ namespace {
 
 constexpr std::size_t kBlockRows = 1000;
 constexpr std::size_t kGap = 2;
-constexpr std::size_t kShortCell = 16;
-constexpr char kBlanks[kShortCell + 1] = "                ";
-static_assert(sizeof kBlanks == kShortCell + 1);
+constexpr std::size_t kBlankRun = 32;
 constexpr std::string_view kCutMark = "...";
 // A shortened last column keeps at least this many columns, and gives up
 // columns to the left of it only below this many.
@@ -67,6 +64,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// n blanks at at; a short run as one fixed-size copy (the room after it is
+// reserved, and written over by what follows).
+[[gnu::always_inline]] inline char* blanks(char* at, std::size_t n) noexcept {
+    static constexpr char kBlanks[kBlankRun + 1] = "                                ";
+    if (n <= kBlankRun)
+        std::memcpy(at, kBlanks, kBlankRun);
+    else
+        std::memset(at, ' ', n);
+    return at + n;
+}
+
 bool is_printable_ascii(std::string_view text) {
     static constexpr auto kPrintable = [] {
         std::array<bool, 256> printable{};
@@ -78,32 +86,29 @@ bool is_printable_ascii(std::string_view text) {
     return printable;
 }
 
-// A fixed text as the table shows it: escaped, followed by 2 * kShortCell
-// blanks (a short one is stored with one fixed-size copy).
+// A fixed text as the table shows it: escaped, followed by kCopySlack blanks.
 struct ShownText {
-    std::string padded;
-    std::size_t size = 0;
+    PaddedText padded;
     std::size_t width = 0;
 };
 
 ShownText shown_text(std::string_view text) {
-    ShownText shown;
-    append_sanitized(shown.padded, text, Controls::Escape);
-    shown.size = shown.padded.size();
-    shown.width = display_width(shown.padded);
-    shown.padded.append(2 * kShortCell, ' ');
-    return shown;
+    std::string shown;
+    append_sanitized(shown, text, Controls::Escape);
+    const std::size_t width = display_width(shown);
+    return {PaddedText::of(std::move(shown)), width};
 }
 
-// A cell of a block: a number's value, or where its text lies.
-struct StoredCell {
-    std::uint64_t value; // a number, or the offset of a text or a record's bytes
-    std::uint32_t size;  // of the text, or of the record
-    std::uint16_t width; // the columns it takes
-    Cell::Kind kind;
-    std::uint8_t hex_digits;
+// Where a cell lies in the block's lines, and the columns it takes.
+struct CellPlace {
+    std::uint32_t offset;
+    std::uint16_t size;
+    std::uint16_t width;
 };
-static_assert(sizeof(StoredCell) == 16);
+
+// Room a row takes in the block besides its texts: each value other than
+// text, its padding in a fixed-size run and the gap.
+constexpr std::size_t kValueRoom = kMaxNumberBytes + kBlankRun + kGap;
 
 class TableWriter : public RowWriter {
 public:
@@ -114,24 +119,36 @@ public:
             std::string header;
             for (const char c : columns[i].key)
                 header += c == '_' ? ' ' : c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            columns_.push_back({.index = i, .right = columns[i].right_aligned, .drop_order = columns[i].drop_order,
+            columns_.push_back({.index = i,
+                                .width = header.size(),
+                                .right = columns[i].right_aligned,
+                                .drop_order = columns[i].drop_order,
                                 .header = header});
-            header_cells_.push_back(store_text(headers_, header, header.size()));
-            columns_.back().width = header.size();
+            row_room_ += kValueRoom;
+            widths_ += header.size();
         }
-        cells_.resize(kBlockRows * columns_.size());
+        places_.resize(kBlockRows * columns_.size());
     }
 
     void write(std::span<const Cell> cells) override {
-        add_row([cells](std::size_t i, Store& store) { visit_cell(cells[i], store); }, false);
+        Place place = begin_row();
+        for (std::size_t s = 0; s < columns_.size(); ++s) {
+            place.next(s);
+            visit_cell(cells[columns_[s].index], place);
+        }
+        end_row(place, false);
     }
     void write(const Row& row) override {
-        add_row([this, &row](std::size_t i, Store& store) { visit_cell(row, specs_[i].id, store); },
-                !row.converted());
+        Place place = begin_row();
+        for (std::size_t s = 0; s < columns_.size(); ++s) {
+            place.next(s);
+            visit_cell(row, specs_[columns_[s].index].id, place);
+        }
+        end_row(place, !row.converted());
     }
 
     void finish() override {
-        print_pending();
+        print_block();
         if (!cut_ && dropped_.empty()) return;
         out_.flush(); // the table, then what was cut of it
         std::string cut;
@@ -152,118 +169,142 @@ protected:
         std::string header;
     };
 
-    // Keeps each value of a row as a cell of the block, and its width.
-    struct Store {
+    // Writes each value of a row in its place in the row's line, with the
+    // widths known so far, and keeps where it lies.
+    struct Place {
         TableWriter& writer;
-        StoredCell cell{};
+        char* at;
+        char* end;
+        CellPlace* places;
+        std::size_t column = 0;
+        bool right = false;
+        bool last = false;
+        std::size_t width = 0; // of the column
 
-        [[gnu::always_inline]] void null() { cell = {.value = 0, .size = 1, .width = 1, .kind = Cell::Kind::Null, .hex_digits = 0}; }
+        [[gnu::always_inline]] void next(std::size_t shown) {
+            column = shown;
+            const Shown& spec = writer.columns_[shown];
+            right = spec.right;
+            last = shown + 1 == writer.columns_.size();
+            width = spec.width;
+        }
+
+        [[gnu::always_inline]] void null() {
+            put(1, [](char* to) {
+                *to = '-';
+                return to + 1;
+            });
+        }
         [[gnu::always_inline]] void text(std::string_view text) {
-            if (is_printable_ascii(text)) {
-                cell = store_text(writer.texts_, text, text.size()); // shown as it is
-                return;
-            }
+            if (is_printable_ascii(text)) return put_text(text, text.size()); // shown as it is
             std::string& shown = writer.scratch_;
             shown.clear();
             append_sanitized(shown, text, Controls::Escape);
-            cell = store_text(writer.texts_, shown, display_width(shown));
+            put_text(shown, display_width(shown));
         }
         [[gnu::always_inline]] void fixed_text(std::string_view text) {
             const ShownText& shown = writer.fixed_.get(text, shown_text);
-            cell = writer.store_padded(shown.padded.data(), shown.size, shown.width);
+            make_room(shown.padded.size + kCopySlack);
+            put(shown.width, [&shown](char* to) { return copy_padded(to, shown.padded); });
         }
-        [[gnu::always_inline]] void unsigned_number(std::uint64_t value) { number(Cell::Kind::Unsigned, value, decimal_size(value), 0); }
+        [[gnu::always_inline]] void unsigned_number(std::uint64_t value) {
+            put(decimal_size(value), [value](char* to) { return write_decimal(to, value); });
+        }
         [[gnu::always_inline]] void signed_number(std::int64_t value) {
-            number(Cell::Kind::Signed, static_cast<std::uint64_t>(value), signed_size(value), 0);
+            put(signed_size(value), [value](char* to) { return write_signed(to, value); });
+        }
+        [[gnu::always_inline]] void line_number(std::uint64_t value) {
+            const std::string_view text = writer.line_.text_of(value);
+            put(text.size(), [text](char* to) { return copy_text(to, text); });
         }
         [[gnu::always_inline]] void hex(std::uint64_t value, int digits) {
-            number(Cell::Kind::Hex, value, 2 + static_cast<std::size_t>(digits), static_cast<std::uint8_t>(digits));
+            put(2 + static_cast<std::size_t>(digits), [=](char* to) { return write_hex(to, value, digits); });
         }
         [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) {
-            Bytes& texts = writer.texts_;
-            char* at = texts.reserve(sizeof(EDevCode));
-            std::memcpy(at, bytes, std::min(size, sizeof(EDevCode)));
-            texts.commit(at + sizeof(EDevCode));
-            cell = {.value = static_cast<std::uint64_t>(at - texts.data()),
-                    .size = static_cast<std::uint32_t>(size),
-                    .width = static_cast<std::uint16_t>(record_text_size(size)),
-                    .kind = Cell::Kind::Record,
-                    .hex_digits = 0};
+            put(record_text_size(size), [=](char* to) { return write_record(to, bytes, size); });
         }
-        void number(Cell::Kind kind, std::uint64_t value, std::size_t width, std::uint8_t digits) {
-            cell = {.value = value, .size = 0, .width = static_cast<std::uint16_t>(width), .kind = kind,
-                    .hex_digits = digits};
+
+        [[gnu::always_inline]] void put_text(std::string_view text, std::size_t columns) {
+            make_room(text.size());
+            put(columns, [text](char* to) { return copy_text(to, text); });
+        }
+
+        // The cell of cell_width columns that write(to) writes, padded to
+        // the column's width (which it widens if need be), then the gap.
+        template <class Write>
+        [[gnu::always_inline]] void put(std::size_t cell_width, Write write) {
+            if (cell_width > width) {
+                writer.widths_ += cell_width - width;
+                writer.columns_[column].width = width = cell_width;
+                writer.regrown_ = true;
+            }
+            const std::size_t pad = width - cell_width;
+            if (right) at = blanks(at, pad);
+            char* const start = at;
+            at = write(at);
+            *places++ = {static_cast<std::uint32_t>(start - writer.lines_.data()),
+                         static_cast<std::uint16_t>(std::min<std::ptrdiff_t>(at - start, UINT16_MAX)),
+                         static_cast<std::uint16_t>(std::min<std::size_t>(cell_width, UINT16_MAX))};
+            if (!last) at = blanks(at, (right ? 0 : pad) + kGap);
+        }
+
+        // Room for bytes more, and a whole row's after them.
+        [[gnu::always_inline]] void make_room(std::size_t bytes) {
+            const std::size_t row = writer.row_room();
+            if (static_cast<std::size_t>(end - at) >= bytes + row) return;
+            writer.lines_.commit(at);
+            at = writer.lines_.reserve(bytes + row + kTextRoom);
+            end = at + bytes + row + kTextRoom;
         }
     };
 
-    template <class VisitCell>
-    void add_row(VisitCell visit_cell_at, bool failed) {
-        StoredCell* cells = row_cells();
-        Store store{*this};
-        for (Shown& column : columns_) {
-            visit_cell_at(column.index, store);
-            column.width = std::max<std::size_t>(column.width, store.cell.width);
-            *cells++ = store.cell;
-        }
-        end_row(failed);
-    }
+    // Room for a row without texts: its values, gaps and padding to the
+    // widths of the columns.
+    std::size_t row_room() const { return row_room_ + widths_; }
 
-    // Where the cells of the next row go, and its end.
-    StoredCell* row_cells() { return &cells_[rows_ * columns_.size()]; }
-    void end_row(bool failed) {
+    Place begin_row() {
+        const std::size_t room = row_room() + kTextRoom;
+        char* at = lines_.reserve(room);
+        return {*this, at, at + room, &places_[rows_ * columns_.size()]};
+    }
+    void end_row(Place& place, bool failed) {
+        *place.at++ = '\n';
+        lines_.commit(place.at);
         failed_[rows_] = failed;
-        if (++rows_ == kBlockRows) print_pending();
+        if (++rows_ == kBlockRows) print_block();
     }
 
-    // The rows of the block, as laid out for the block.
-    virtual void print_rows() {
-        for (std::size_t row = 0; row < rows_; ++row)
-            print_row(texts_.data(), &cells_[row * columns_.size()], failed_[row]);
-    }
-    // Nothing left out or shortened, nothing in colour.
-    bool plain_layout() const { return dropped_.empty() && cut_limit_ == 0 && !layout_.colour; }
-
-    // text, then kShortCell blanks, into the store.
-    static StoredCell store_text(Bytes& store, std::string_view text, std::size_t width) {
-        char* at = store.reserve(text.size() + kShortCell);
-        std::memcpy(at, text.data(), text.size());
-        std::memcpy(at + text.size(), kBlanks, kShortCell);
-        store.commit(at + text.size() + kShortCell);
-        return text_cell(at - store.data(), text.size(), width);
-    }
-
-    // padded: size bytes of text, then at least kShortCell blanks.
-    StoredCell store_padded(const char* padded, std::size_t size, std::size_t width) {
-        char* at = texts_.reserve(std::max(size, kShortCell) + kShortCell);
-        if (size <= kShortCell)
-            std::memcpy(at, padded, 2 * kShortCell); // one fixed-size copy: no call
-        else
-            std::memcpy(at, padded, size + kShortCell);
-        texts_.commit(at + size + kShortCell);
-        return text_cell(at - texts_.data(), size, width);
-    }
-
-    static StoredCell text_cell(std::ptrdiff_t offset, std::size_t size, std::size_t width) {
-        return {.value = static_cast<std::uint64_t>(offset),
-                .size = static_cast<std::uint32_t>(size),
-                .width = static_cast<std::uint16_t>(std::min<std::size_t>(width, UINT16_MAX)),
-                .kind = Cell::Kind::Text,
-                .hex_digits = 0};
-    }
-
-    void print_pending() {
+private:
+    void print_block() {
         if (!header_printed_) {
             lay_out();
-            print_row(headers_.data(), header_cells_.data(), false);
+            print_header();
             header_printed_ = true;
         } else if (cut_limit_ != 0) {
             // Columns before the last may have grown since.
             const std::size_t before = width_before_last() + kGap;
             cut_limit_ = layout_.width > before + kShortestCut ? layout_.width - before : kShortestCut;
         }
-        print_rows();
-        texts_.clear();
+        if (!regrown_ && dropped_.empty() && cut_limit_ == 0 && !layout_.colour) {
+            out_.append({lines_.data(), lines_.size()}); // laid out as they were written
+        } else {
+            for (std::size_t row = 0; row < rows_; ++row)
+                print_line(lines_.data(), &places_[row * columns_.size()], failed_[row]);
+        }
+        lines_.clear();
         rows_ = 0;
+        regrown_ = false;
+    }
+
+    void print_header() {
+        std::string text;
+        std::vector<CellPlace> places;
+        for (const Shown& column : columns_) {
+            places.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint16_t>(column.header.size()),
+                              static_cast<std::uint16_t>(column.header.size())});
+            text += column.header;
+        }
+        print_line(text.data(), places.data(), false);
     }
 
     std::size_t width_before_last() const {
@@ -306,94 +347,55 @@ protected:
         }
     }
 
-    // Cells padded with blanks to their column's width, two blanks apart; no
-    // blanks after the last one.
-    void print_row(const char* text, const StoredCell* cells, bool failed) {
-        std::size_t length = 1; // the LF
+    // A line laid out again from its cells, which lie in text: each padded to
+    // its column's width, two blanks apart, no blanks after the last one; the
+    // columns left out skipped, the last one shortened where the layout says.
+    void print_line(const char* text, const CellPlace* places, bool failed) {
+        std::size_t length = kRed.size() + kNoColour.size() + 1;
+        for (std::size_t c = 0; c <= last_; ++c) length += columns_[c].width + places[c].size + kGap + kBlankRun;
+        char* at = out_.reserve(length);
+        if (failed && layout_.colour) at = std::copy(kRed.begin(), kRed.end(), at);
         for (std::size_t c = 0; c <= last_; ++c) {
             if (columns_[c].dropped) continue;
-            const std::size_t pad = columns_[c].width - cells[c].width;
-            if (c == last_)
-                length += (columns_[c].right ? pad : 0) + last_size(cells[c], text);
-            else
-                length += pad + bytes_of(cells[c]) + kGap;
-        }
-        const bool red = failed && layout_.colour;
-        char* const start = out_.reserve(length + kShortCell + kMaxNumberBytes + kRed.size() + kNoColour.size());
-        char* at = start;
-        if (red) at = std::copy(kRed.begin(), kRed.end(), at);
-        std::memset(at, ' ', length);
-        for (std::size_t c = 0; c <= last_; ++c) {
-            if (columns_[c].dropped) continue;
-            const StoredCell& cell = cells[c];
-            const std::size_t pad = columns_[c].width - cell.width;
-            if (columns_[c].right) at += pad;
-            if (c == last_ && cut_limit_ != 0 && cell.width > cut_limit_) {
-                at = write_cut(at, text + cell.value, cell.size);
+            const CellPlace& place = places[c];
+            const std::string_view cell(text + place.offset, place.size);
+            const std::size_t pad = columns_[c].width - std::min<std::size_t>(place.width, columns_[c].width);
+            if (columns_[c].right) at = blanks(at, pad);
+            if (c == last_ && cut_limit_ != 0 && place.width > cut_limit_) {
+                cut_ = true;
+                at = copy_text(at, cell.substr(0, bytes_within_width(cell, cut_limit_ - kCutMark.size())));
+                at = std::copy(kCutMark.begin(), kCutMark.end(), at);
             } else {
-                at = write_cell(at, cell, text);
+                at = copy_text(at, cell);
             }
-            if (c < last_) at += (columns_[c].right ? 0 : pad) + kGap;
+            if (c < last_) at = blanks(at, (columns_[c].right ? 0 : pad) + kGap);
         }
-        if (red) at = std::copy(kNoColour.begin(), kNoColour.end(), at);
+        if (failed && layout_.colour) at = std::copy(kNoColour.begin(), kNoColour.end(), at);
         *at++ = '\n';
         out_.commit(at);
     }
 
-    // The bytes a cell takes in the line: a text its own, anything else its width.
-    static std::size_t bytes_of(const StoredCell& cell) {
-        return cell.kind == Cell::Kind::Text ? cell.size : cell.width;
-    }
-
-    // The same for the last column, which may be shortened.
-    std::size_t last_size(const StoredCell& cell, const char* text) const {
-        if (cell.kind != Cell::Kind::Text || cut_limit_ == 0 || cell.width <= cut_limit_) return bytes_of(cell);
-        return bytes_within_width({text + cell.value, cell.size}, cut_limit_ - kCutMark.size()) + kCutMark.size();
-    }
-
-    [[gnu::always_inline]] static char* write_cell(char* at, const StoredCell& cell, const char* text) {
-        switch (cell.kind) {
-        case Cell::Kind::Null: *at = '-'; return at + 1;
-        case Cell::Kind::Text: {
-            const char* shown = text + cell.value;
-            if (cell.size <= kShortCell)
-                std::memcpy(at, shown, kShortCell); // the cell, and the blanks stored after it
-            else
-                std::memcpy(at, shown, cell.size);
-            return at + cell.size;
-        }
-        case Cell::Kind::Record:
-            return write_record(at, reinterpret_cast<const unsigned char*>(text + cell.value), cell.size);
-        case Cell::Kind::Unsigned: return write_decimal(at, cell.value);
-        case Cell::Kind::Signed: return write_signed(at, static_cast<std::int64_t>(cell.value));
-        case Cell::Kind::Hex: return write_hex(at, cell.value, cell.hex_digits);
-        }
-        return at;
-    }
-
-    char* write_cut(char* at, const char* text, std::size_t size) {
-        cut_ = true;
-        const std::size_t kept = bytes_within_width({text, size}, cut_limit_ - kCutMark.size());
-        at = std::copy_n(text, kept, at);
-        return std::copy(kCutMark.begin(), kCutMark.end(), at);
-    }
-
+protected:
     OutputBuffer& out_;
     std::span<const ColumnSpec> specs_;
     TableLayout layout_;
     std::vector<Shown> columns_; // the columns the table shows
-    Bytes headers_;
-    std::vector<StoredCell> header_cells_;
-    Bytes texts_; // of the rows not printed yet
-    std::vector<StoredCell> cells_; // kBlockRows rows of the columns shown
+    std::size_t row_room_ = 1;   // the LF, and kValueRoom a column
+    std::size_t widths_ = 0;     // of the columns shown
+
+private:
+    Bytes lines_;                   // of the block's rows
+    std::vector<CellPlace> places_; // kBlockRows rows of the columns shown
     std::array<bool, kBlockRows> failed_{};
     std::size_t rows_ = 0;
+    bool regrown_ = false; // a column of the block grew after a line was written
     bool header_printed_ = false;
     std::size_t last_ = 0;      // the last column shown
     std::size_t cut_limit_ = 0; // the columns of the last one, when it is shortened
     bool cut_ = false;          // a cell was shortened
     std::vector<std::string> dropped_;
     FixedTextCache<ShownText> fixed_;
+    CountingNumber line_;
     std::string scratch_;
 };
 
@@ -411,60 +413,28 @@ constexpr auto shown_columns() {
 }
 
 // A batch row of a column set known at compile time: each cell in turn,
-// with no loop; in a pipe, each line too.
+// with no loop.
 template <const auto& Columns>
 class BatchTableWriter final : public TableWriter {
 public:
     BatchTableWriter(OutputBuffer& out, TableLayout layout) : TableWriter(Columns, out, layout) {}
 
     using TableWriter::write;
-    void write(const Row& row) override {
-        StoredCell* cells = row_cells();
-        Store store{*this};
+    [[gnu::flatten]] void write(const Row& row) override {
+        Place place = begin_row();
         for_each_index<kShown.size()>([&](auto shown) {
             constexpr std::size_t s = decltype(shown)::value;
-            visit_cell(row, Columns[kShown[s]].id, store);
-            columns_[s].width = std::max<std::size_t>(columns_[s].width, store.cell.width);
-            cells[s] = store.cell;
+            place.column = s;
+            place.right = Columns[kShown[s]].right_aligned;
+            place.last = s + 1 == kShown.size();
+            place.width = columns_[s].width;
+            visit_cell(row, Columns[kShown[s]].id, place);
         });
-        end_row(!row.converted());
+        end_row(place, !row.converted());
     }
 
 private:
     static constexpr auto kShown = shown_columns<Columns>();
-    static constexpr std::size_t kLast = kShown.size() - 1;
-
-    void print_rows() override {
-        if (!plain_layout()) return TableWriter::print_rows();
-        std::array<std::size_t, kShown.size()> widths;
-        for (std::size_t s = 0; s < widths.size(); ++s) widths[s] = columns_[s].width;
-        for (std::size_t row = 0; row < rows_; ++row) print_plain_row(widths, &cells_[row * kShown.size()]);
-    }
-
-    void print_plain_row(const std::array<std::size_t, kShown.size()>& widths, const StoredCell* cells) {
-        std::size_t length = 1; // the LF
-        for_each_index<kShown.size()>([&](auto shown) {
-            constexpr std::size_t s = decltype(shown)::value;
-            const std::size_t pad = widths[s] - cells[s].width;
-            if constexpr (s == kLast)
-                length += (Columns[kShown[s]].right_aligned ? pad : 0) + bytes_of(cells[s]);
-            else
-                length += pad + bytes_of(cells[s]) + kGap;
-        });
-        char* at = out_.reserve(length + kShortCell + kMaxNumberBytes);
-        std::memset(at, ' ', length);
-        const char* text = texts_.data();
-        for_each_index<kShown.size()>([&](auto shown) {
-            constexpr std::size_t s = decltype(shown)::value;
-            constexpr bool kRight = Columns[kShown[s]].right_aligned;
-            const std::size_t pad = widths[s] - cells[s].width;
-            if constexpr (kRight) at += pad;
-            at = write_cell(at, cells[s], text);
-            if constexpr (s != kLast) at += (kRight ? 0 : pad) + kGap;
-        });
-        *at++ = '\n';
-        out_.commit(at);
-    }
 };
 
 }  // namespace
