@@ -286,7 +286,7 @@ private:
             cut_limit_ = layout_.width > before + kShortestCut ? layout_.width - before : kShortestCut;
         }
         if (!regrown_ && dropped_.empty() && cut_limit_ == 0 && !layout_.colour) {
-            out_.append({lines_.data(), lines_.size()}); // laid out as they were written
+            out_.write_through({lines_.data(), lines_.size()}); // laid out as they were written
         } else {
             for (std::size_t row = 0; row < rows_; ++row)
                 print_line(lines_.data(), &places_[row * columns_.size()], failed_[row]);
