@@ -56,8 +56,7 @@ std::string_view designation_of(std::string_view text) noexcept {
 
 // The part before the first backslash begins with "ER": the plug-in rewrites it.
 bool is_er_address(std::string_view designation) noexcept {
-    const std::size_t backslash = designation.find('\\');
-    return backslash != std::string_view::npos && designation.starts_with("ER");
+    return designation.starts_with("ER") && designation.find('\\') != std::string_view::npos;
 }
 
 // UTF-16 units of well-formed UTF-8: every byte but continuation bytes, and
