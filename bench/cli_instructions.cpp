@@ -6,8 +6,6 @@
 //     <build>/bin/kxcpu_cli_instructions   (runs itself under valgrind)
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "callgrind_counts.hpp"
@@ -53,18 +51,8 @@ int measure() {
 }
 
 int report(const std::string& program) {
-    std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("kxcpu-cli-instructions-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    InstructionCounts counts;
-    try {
-        counts = run_under_callgrind(KXCPU_BENCH_VALGRIND, program, std::string(kMeasureArgument), folder, kLines);
-    } catch (...) {
-        std::filesystem::remove_all(folder);
-        throw;
-    }
-    std::filesystem::remove_all(folder);
+    const InstructionCounts counts =
+        run_under_callgrind(KXCPU_BENCH_VALGRIND, program, std::string(kMeasureArgument), kLines);
 
     std::printf("Instructions per line (callgrind, %zu lines of the corpus)\n", kLines);
     std::printf("  %-8s %-6s %8s %8s %12s\n", "command", "format", "kxcpu", "loop", "kxcpu's part");

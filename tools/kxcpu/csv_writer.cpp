@@ -65,11 +65,9 @@ public:
     void finish() override {}
 
 protected:
-    // As in the JSON writer: each field at `at`, in the row's room.
-    struct Fields {
+    // Each field at `at`, in the row's space.
+    struct Fields : RowSpace {
         CsvWriter& writer;
-        char* at;
-        char* end;
 
         [[gnu::always_inline]] void null() {} // an empty field
         [[gnu::always_inline]] void text(std::string_view text) {
@@ -92,22 +90,12 @@ protected:
         [[gnu::always_inline]] void signed_number(std::int64_t value) { at = write_signed(at, value); }
         [[gnu::always_inline]] void hex(std::uint64_t value, int digits) { at = write_hex(at, value, digits); }
         [[gnu::always_inline]] void record(const unsigned char* bytes, std::size_t size) { at = write_record(at, bytes, size); }
-
-        [[gnu::always_inline]] void make_room(std::size_t bytes) {
-            if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
-            writer.out_.commit(at);
-            at = writer.out_.reserve(bytes + writer.row_room_);
-            end = at + bytes + writer.row_room_;
-        }
     };
 
-    Fields begin_row() {
-        char* at = out_.reserve(row_room_ + kTextRoom);
-        return {*this, at, at + row_room_ + kTextRoom};
-    }
+    Fields begin_row() { return {RowSpace::begin(out_, row_room_), *this}; }
     void end_row(Fields& fields) {
         *fields.at++ = '\n';
-        out_.commit(fields.at);
+        fields.end_row();
     }
 
     template <class VisitField>

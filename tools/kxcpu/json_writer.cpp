@@ -94,13 +94,9 @@ public:
     void finish() override {}
 
 protected:
-    // Each value in its JSON form at `at`, inside room reserved for the row:
-    // each key and each value but a text takes at most its share of
-    // row_room_; a text makes room for itself.
-    struct Values {
+    // Each value in its JSON form at `at`, in the row's space.
+    struct Values : RowSpace {
         JsonWriter& writer;
-        char* at;
-        char* end;
 
         [[gnu::always_inline]] void null() { at = std::copy_n("null", 4, at); }
         [[gnu::always_inline]] void text(std::string_view text) {
@@ -136,26 +132,14 @@ protected:
             at = write_record(at + 1, bytes, size);
             *at++ = '"';
         }
-
-        // Room for bytes more, and a whole row's room after them: what is
-        // written so far is committed first.
-        [[gnu::always_inline]] void make_room(std::size_t bytes) {
-            if (static_cast<std::size_t>(end - at) >= bytes + writer.row_room_) return;
-            writer.out_.commit(at);
-            at = writer.out_.reserve(bytes + writer.row_room_);
-            end = at + bytes + writer.row_room_;
-        }
     };
 
     // The row's values, keys and all, between begin_row and end_row.
-    Values begin_row() {
-        char* at = out_.reserve(row_room_ + kTextRoom);
-        return {*this, at, at + row_room_ + kTextRoom};
-    }
+    Values begin_row() { return {RowSpace::begin(out_, row_room_), *this}; }
     void end_row(Values& values) {
         *values.at++ = '}';
         *values.at++ = '\n';
-        out_.commit(values.at);
+        values.end_row();
     }
 
     template <class VisitValue>

@@ -235,6 +235,29 @@ inline char* copy_text(char* at, std::string_view text) noexcept {
 // take, so that a short text needs no more.
 inline constexpr std::size_t kTextRoom = 1024;
 
+// Where a writer writes a row in the output, with room reserved for it: each
+// value but a text takes at most its share of row_room bytes, and a text
+// makes room for itself (what is written so far is committed first).
+struct RowSpace {
+    OutputBuffer& out;
+    std::size_t row_room;
+    char* at;
+    char* end;
+
+    static RowSpace begin(OutputBuffer& out, std::size_t row_room) {
+        char* at = out.reserve(row_room + kTextRoom);
+        return {out, row_room, at, at + row_room + kTextRoom};
+    }
+    // Room for bytes more, and a whole row's room after them.
+    [[gnu::always_inline]] void make_room(std::size_t bytes) {
+        if (static_cast<std::size_t>(end - at) >= bytes + row_room) return;
+        out.commit(at);
+        at = out.reserve(bytes + row_room);
+        end = at + bytes + row_room;
+    }
+    void end_row() { out.commit(at); }
+};
+
 inline char* copy_padded(char* at, const char* padded, std::size_t size) noexcept {
     if (size <= kCopySlack)
         std::memcpy(at, padded, kCopySlack);
