@@ -30,6 +30,7 @@ constexpr const char* kInputGroup = "Input";
 constexpr const char* kConversionGroup = "Conversion";
 constexpr const char* kSetupGroup = "Set-up";
 constexpr const char* kOutputGroup = "Output";
+constexpr const char* kProbeGroup = "Probes";
 
 // Where an option is added: to a command, in its group, or to the program
 // itself, where it may stand before the command and is not shown in the help.
@@ -317,11 +318,11 @@ void CommandLine::add_conform() {
                                            "probes, leaks included"
                                          : std::string("run the probes under the sanitizer runtime: ") +
                                                conform::kSanitizerUnavailable),
-                  kConversionGroup);
+                  kProbeGroup);
     place.grouped(conform_->add_option("--timeout", conform.timeout_seconds,
                                        "seconds a probe may stay in one call before it counts as hung (default 5, "
                                        "at most a day)"),
-                  kConversionGroup)
+                  kProbeGroup)
         ->check(validator(
             [](const std::string& text) {
                 double seconds = 0;
@@ -383,11 +384,7 @@ void CommandLine::check_options_before(const CLI::App& command) const {
 int CommandLine::help(const std::string& name) const {
     const CLI::App* command = name.empty() ? &app_ : command_named(app_, name);
     if (command == nullptr) {
-        const std::vector<std::string> names = command_names(app_);
-        const std::string_view suggestion = closest_match(name, names);
-        return usage_error("no command " + name +
-                               (suggestion.empty() ? std::string() : "; did you mean " + std::string(suggestion) + "?"),
-                           nullptr);
+        return usage_error(with_suggestion("no command " + name, name, command_names(app_)), nullptr);
     }
     // Not App::help, which shows the help of the command parsed instead.
     const std::string text = command->get_formatter()->make_help(
@@ -407,10 +404,7 @@ int CommandLine::usage_error(const std::string& message, const CLI::App* command
 int CommandLine::run(int argc, const char* const* argv) {
     const char* word = command_word(argc, argv);
     if (word != nullptr && command_named(app_, word) == nullptr) {
-        const std::string_view suggestion = closest_match(word, command_names(app_));
-        return usage_error("no command " + std::string(word) +
-                               (suggestion.empty() ? std::string() : "; did you mean " + std::string(suggestion) + "?"),
-                           nullptr);
+        return usage_error(with_suggestion("no command " + std::string(word), word, command_names(app_)), nullptr);
     }
     const CLI::App* command = nullptr;
     try {
@@ -434,9 +428,8 @@ int CommandLine::run(int argc, const char* const* argv) {
             const std::vector<std::string> unexpected = command->remaining();
             if (!unexpected.empty() && unexpected.front().starts_with("--")) {
                 const std::string name = unexpected.front().substr(0, unexpected.front().find('='));
-                const std::string_view suggestion = closest_match(name, option_names(*command));
-                message = "no option " + name + " in " + command->get_name() +
-                          (suggestion.empty() ? std::string() : "; did you mean " + std::string(suggestion) + "?");
+                message = with_suggestion("no option " + name + " in " + command->get_name(), name,
+                                          option_names(*command));
             }
         }
         return usage_error(message, command);

@@ -39,10 +39,10 @@ void print_message(std::string_view message) {
     std::fflush(stderr);
 }
 
-std::string_view closest_match(std::string_view word, std::span<const std::string> candidates) {
+std::string closest_match(std::string_view word, std::span<const std::string> candidates) {
     // One slip in a short word, two in a longer one.
     const std::size_t allowed = word.size() <= 4 ? 1 : 2;
-    std::string_view best;
+    std::string best;
     std::size_t best_distance = allowed + 1;
     for (const std::string& candidate : candidates) {
         const std::size_t distance = edit_distance(word, candidate);
@@ -52,6 +52,12 @@ std::string_view closest_match(std::string_view word, std::span<const std::strin
         }
     }
     return best;
+}
+
+std::string with_suggestion(std::string message, std::string_view word, std::span<const std::string> candidates) {
+    const std::string suggestion = closest_match(word, candidates);
+    if (!suggestion.empty()) ((message += "; did you mean ") += suggestion) += '?';
+    return message;
 }
 
 }  // namespace kxcli

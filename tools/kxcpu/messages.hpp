@@ -14,7 +14,10 @@ void print_message(std::string_view message);
 
 // The candidate closest to word, when it is close enough to be a slip of the
 // keyboard (a letter left out, added, changed or two swapped); empty if none.
-std::string_view closest_match(std::string_view word, std::span<const std::string> candidates);
+std::string closest_match(std::string_view word, std::span<const std::string> candidates);
+
+// message, and "; did you mean X?" when a candidate is that close to word.
+std::string with_suggestion(std::string message, std::string_view word, std::span<const std::string> candidates);
 
 }  // namespace kxcli
 
