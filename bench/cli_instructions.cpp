@@ -15,7 +15,7 @@ namespace kxbench {
 namespace {
 
 constexpr std::string_view kMeasureArgument = "--measure";
-constexpr std::size_t kLines = 22000;      // 2000 times the corpus
+constexpr std::size_t kLines = 110000;     // 10000 times the corpus
 constexpr std::size_t kWarmUpLines = 110;
 
 const char* name_of(CliCommand command) { return command == CliCommand::Check ? "check" : "convert"; }

@@ -21,8 +21,7 @@ constexpr std::string_view kDetailWithEx =
 // 0xC3C3C3C3. The strings start as NULL, as the interface asks of a host.
 constexpr std::uint8_t kMarkerByte = 0xC3;
 constexpr std::uint32_t kMarker = 0xC3C3C3C3u;
-constexpr EDevCode kMarkerRecord = {kMarkerByte, kMarkerByte, kMarker,           kMarker,
-                                    0xC3C3,      0xC3C3,      kMarkerByte,       kMarkerByte};
+constexpr EDevCode kMarkerRecord = {kMarkerByte, kMarkerByte, kMarker, kMarker, 0xC3C3, 0xC3C3, kMarkerByte, kMarkerByte};
 
 // The record the call left, when it wrote any of its first Size bytes.
 template <std::uint8_t Size>
@@ -48,7 +47,6 @@ void take_text(Row& row, kx_wstr text) {
 
 ResultContext context_of(BatchCommand command, const ConversionOptions& options) {
     return {.command = command,
-            .ex = options.ex,
             .boundary_rule = !options.ex && !options.detail,
             .range_checked = !options.no_range_check};
 }

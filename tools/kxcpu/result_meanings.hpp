@@ -14,10 +14,9 @@ namespace kxcli {
 
 struct ResultContext {
     BatchCommand command = BatchCommand::Convert;
-    bool ex = false;             // an EX operation
     bool boundary_rule = false;  // a bit device's number must be a multiple of 16
     bool range_checked = true;
-    std::int32_t radix = 10;     // radix
+    std::int32_t radix = 10;     // of radix
 };
 
 inline constexpr std::string_view kSuccessMeaning = "success";
