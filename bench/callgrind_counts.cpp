@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,8 +39,10 @@ bool read_dump(const std::filesystem::path& file, std::string& label, double& in
 
 }  // namespace
 
-InstructionCounts run_under_callgrind(const std::string& valgrind, const std::string& program,
-                                      const std::string& argument, const std::filesystem::path& folder) {
+namespace {
+
+InstructionCounts counts_in(const std::string& valgrind, const std::string& program, const std::string& argument,
+                            const std::filesystem::path& folder, double runs) {
     const std::filesystem::path log = folder / "valgrind.log";
     const std::string command = quoted(valgrind) + " --tool=callgrind --collect-atstart=no --dump-line=no" +
                                 " --callgrind-out-file=" + quoted((folder / kDumpStem).string()) + " " +
@@ -52,9 +55,27 @@ InstructionCounts run_under_callgrind(const std::string& valgrind, const std::st
         if (!entry.path().filename().string().starts_with(kDumpStem)) continue;
         std::string label;
         double instructions = 0;
-        if (read_dump(entry.path(), label, instructions)) counts[label] = instructions / kCountedRuns;
+        if (read_dump(entry.path(), label, instructions)) counts[label] = instructions / runs;
     }
     return counts;
+}
+
+}  // namespace
+
+InstructionCounts run_under_callgrind(const std::string& valgrind, const std::string& program,
+                                      const std::string& argument, double runs) {
+    std::random_device random;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("kxcpu-callgrind-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    try {
+        InstructionCounts counts = counts_in(valgrind, program, argument, folder, runs);
+        std::filesystem::remove_all(folder);
+        return counts;
+    } catch (...) {
+        std::filesystem::remove_all(folder);
+        throw;
+    }
 }
 
 }  // namespace kxbench

@@ -38,10 +38,11 @@ void count_instructions(const std::string& label, Op& op) {
 using InstructionCounts = std::map<std::string, double, std::less<>>;
 
 // Runs `program argument` under callgrind with collection off at the start,
-// dumps going to folder, and reads them back. Throws std::runtime_error with
-// valgrind's output when the run fails.
+// dumps going to a fresh temporary folder, and reads them back, each count
+// divided by runs. Throws std::runtime_error with valgrind's output when the
+// run fails.
 InstructionCounts run_under_callgrind(const std::string& valgrind, const std::string& program,
-                                      const std::string& argument, const std::filesystem::path& folder);
+                                      const std::string& argument, double runs = kCountedRuns);
 
 }  // namespace kxbench
 

@@ -69,20 +69,20 @@ void BM_WriteRows(benchmark::State& state) {
     const auto format = static_cast<OutputFormat>(state.range(0));
     Row row;
     row.clear(1, "D100");
-    row.has_record = row.has_access = row.has_points = true;
+    row.record_size = sizeof(DevCode);
+    row.has_device_number = row.has_access_size = row.has_address_word = row.has_points = true;
     row.record.DeviceCode = 0x20;
     row.record.DeviceNumber = 100;
     row.access_size = 2;
     row.address_word = 100;
+    row.meaning = "success";
     const auto columns = convert_columns(false);
-    std::vector<Cell> cells(columns.size());
     for (auto _ : state) {
         OutputBuffer out(null_output());
         const auto writer = make_row_writer(format, columns, out);
         for (int i = 0; i < kLines; ++i) {
             row.line = static_cast<std::uint64_t>(i) + 1;
-            for (std::size_t c = 0; c < columns.size(); ++c) cells[c] = cell_of(row, columns[c].id);
-            writer->write(cells);
+            writer->write(row);
         }
         writer->finish();
     }

@@ -4,8 +4,6 @@
 //     <build>/bin/kxcpu_instruction_budget
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -88,24 +86,9 @@ struct Figure {
     double budget;
 };
 
-std::filesystem::path fresh_folder() {
-    std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("kxcpu-budget-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 int gate(const std::string& program) {
-    const std::filesystem::path folder = fresh_folder();
-    InstructionCounts counts;
-    try {
-        counts = run_under_callgrind(KXCPU_BENCH_VALGRIND, program, std::string(kMeasureArgument), folder);
-    } catch (...) {
-        std::filesystem::remove_all(folder);
-        throw;
-    }
-    std::filesystem::remove_all(folder);
+    const InstructionCounts counts =
+        run_under_callgrind(KXCPU_BENCH_VALGRIND, program, std::string(kMeasureArgument));
 
     const double loop = counts.at(kLoopLabel);
     const auto cost = [&](const std::string& label) { return counts.at(label) - loop; };

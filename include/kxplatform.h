@@ -55,6 +55,12 @@ KXPLATFORM_API const char16_t* KX_CDECL kx_wstr_units(kx_wstr s);
    count 0 makes *s the empty string (NULL), whatever units is. 0, or -1 when
    memory runs out, s is NULL, or units is NULL with a count (s unchanged). */
 KXPLATFORM_API int KX_CDECL kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count);
+/* Writes count units into s itself, NUL-terminated, for a host that hands
+   the plug-in one text after another in one string: 0 when s is the only
+   reference to its units and has room for count (it has room for as many
+   as it was made with); -1, s unchanged, otherwise (for NULL, a count of 0,
+   units NULL): make a new string then. */
+KXPLATFORM_API int KX_CDECL kx_wstr_overwrite(kx_wstr s, const char16_t* units, size_t count);
 /* Bytes the UTF-8 form needs, NUL excluded; writes at most capacity bytes,
    NUL-terminated when capacity > 0 (cut at a character boundary); a lone
    surrogate becomes U+FFFD. out may be NULL when capacity is 0 (size query). */
@@ -132,6 +138,22 @@ KXPLATFORM_API int KX_CDECL kx_registry_kind(void);
    NULL while none is chosen yet. The text stays valid for the life of the
    process. For diagnostics. */
 KXPLATFORM_API const char* KX_CDECL kx_registry_source(void);
+/* A line of the .reg text that the reader could not read and skipped: its
+   number (from 1) and why, in English, a text that stays valid for the life
+   of the process. */
+typedef struct kx_reg_skipped_line {
+    uint32_t line;
+    const char* reason;
+} kx_reg_skipped_line;
+/* The first skipped lines that a .reg store keeps. */
+#define KX_REGISTRY_SKIPPED_LINES_KEPT 1000
+/* The lines the .reg store in use now skipped (its file is
+   kx_registry_source()), for diagnostics: writes the first of them, in file
+   order, into lines, at most capacity and at most
+   KX_REGISTRY_SKIPPED_LINES_KEPT (lines may be NULL when capacity is 0), and
+   answers how many lines it skipped in all. 0 for the machine's registry and
+   while none is chosen yet. */
+KXPLATFORM_API size_t KX_CDECL kx_registry_skipped_lines(kx_reg_skipped_line* lines, size_t capacity);
 
 /* ---- Dynamic loading ----------------------------------------------------------
  * Backslashes in the path are taken as '/' (on Windows the path goes to

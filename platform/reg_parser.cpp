@@ -69,6 +69,7 @@ public:
     // The next line without its line break.
     bool next(std::string_view& line) noexcept {
         if (done_) return false;
+        ++number_;
         const std::size_t end = rest_.find('\n');
         if (end == std::string_view::npos) {
             line = rest_;
@@ -81,10 +82,17 @@ public:
         return true;
     }
 
+    // Of the line next() gave last, from 1.
+    std::uint32_t number() const noexcept { return number_; }
+
 private:
     std::string_view rest_;
     bool done_;
+    std::uint32_t number_ = 0;
 };
+
+// Why a line is skipped: nullptr for a line that was read.
+using Problem = const char*;
 
 // A quoted string at the start of s, with \\ and \" unescaped (any other
 // backslash is kept as it is); s is left after the closing quote. Nothing if
@@ -118,17 +126,17 @@ RegistryValue string_value(std::string_view text) {
 
 // "hex:" or "hex(N):" data: comma-separated bytes, continued on the next line
 // after a trailing backslash.
-std::optional<RegistryValue> hex_value(std::string_view data, LineReader& lines) {
-    RegistryValue value{kTypeBinary, {}};
+Problem hex_value(std::string_view data, LineReader& lines, RegistryValue& value) {
+    value = {kTypeBinary, {}};
     if (!data.empty() && data.front() == '(') {
         const std::size_t close = data.find(')');
-        if (close == std::string_view::npos) return std::nullopt;
+        if (close == std::string_view::npos) return "hex( without its closing )";
         const auto type = parse_hex(data.substr(1, close - 1), 8);
-        if (!type) return std::nullopt;
+        if (!type) return "the type of hex(N) is not 1 to 8 hex digits";
         value.type = *type;
         data.remove_prefix(close + 1);
     }
-    if (data.empty() || data.front() != ':') return std::nullopt;
+    if (data.empty() || data.front() != ':') return "no : after hex";
     data.remove_prefix(1);
 
     std::string bytes;
@@ -138,70 +146,90 @@ std::optional<RegistryValue> hex_value(std::string_view data, LineReader& lines)
         if (continued) data.remove_suffix(1);
         bytes.append(data);
         if (!continued) break;
-        if (!lines.next(data)) return std::nullopt;  // cut off in the middle
+        if (!lines.next(data)) return "the file ends inside a hex value continued with \\";
     }
 
     std::string_view list = trim(bytes);
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const auto byte = parse_hex(trim(list.substr(0, comma)), 2);
-        if (!byte) return std::nullopt;
+        if (!byte) return "a hex byte that is not 1 or 2 hex digits";
         value.data.push_back(static_cast<unsigned char>(*byte));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
-        if (trim(list).empty()) return std::nullopt;  // a trailing comma
+        if (trim(list).empty()) return "a comma after the last hex byte";
     }
-    return value;
+    return nullptr;
 }
 
-std::optional<RegistryValue> dword_value(std::string_view digits) {
+Problem dword_value(std::string_view digits, RegistryValue& value) {
     const auto number = parse_hex(trim(digits), 8);
-    if (!number) return std::nullopt;
-    RegistryValue value{kTypeDword, {}};
+    if (!number) return "a dword that is not 1 to 8 hex digits";
+    value = {kTypeDword, {}};
     for (int shift = 0; shift < 32; shift += 8) value.data.push_back(static_cast<unsigned char>(*number >> shift));
-    return value;
+    return nullptr;
 }
 
 // What follows "=": a quoted string, dword:, hex: or hex(N):.
-std::optional<RegistryValue> parse_data(std::string_view data, LineReader& lines) {
+Problem parse_data(std::string_view data, LineReader& lines, RegistryValue& value) {
     if (!data.empty() && data.front() == '"') {
         const auto text = read_quoted(data);
-        if (!text || !trim(data).empty()) return std::nullopt;
-        return string_value(*text);
+        if (!text) return "a string without its closing quote";
+        if (!trim(data).empty()) return "text after the closing quote";
+        value = string_value(*text);
+        return nullptr;
     }
-    if (consume_prefix(data, "dword:")) return dword_value(data);
-    if (consume_prefix(data, "hex")) return hex_value(data, lines);
-    return std::nullopt;  // includes "-", which deletes a value on import
+    if (consume_prefix(data, "dword:")) return dword_value(data, value);
+    if (consume_prefix(data, "hex")) return hex_value(data, lines, value);
+    // "-" deletes a value on import; a registry read here only holds values.
+    if (trim(data) == "-") return "a value deletion (\"Name\"=-)";
+    return "data that is not a \"string\", dword: or hex:";
 }
 
 // "Name"=data or @=data.
-void parse_value_line(std::string_view line, LineReader& lines, RegistryKey& key) {
+Problem parse_value_line(std::string_view line, LineReader& lines, RegistryKey& key) {
     std::optional<std::string> name;
     if (line.front() == '@') {
         name.emplace();
         line.remove_prefix(1);
     } else {
         name = read_quoted(line);
-        if (!name) return;
+        if (!name) return "a value name without its closing quote";
     }
     line = trim(line);
-    if (line.empty() || line.front() != '=') return;
-    auto value = parse_data(trim(line.substr(1)), lines);
-    if (!value || value->data.size() > std::numeric_limits<std::uint32_t>::max()) return;
-    key.set_value(to_utf16(*name), std::move(*value));
+    if (line.empty() || line.front() != '=') return "no = after the value name";
+    RegistryValue value;
+    if (const Problem problem = parse_data(trim(line.substr(1)), lines, value)) return problem;
+    if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return "a value of more than 4 GiB";
+    key.set_value(to_utf16(*name), std::move(value));
+    return nullptr;
 }
 
 // [HKEY_LOCAL_MACHINE\path] or [HKLM\path]: the key that the next values go
 // to. Null for any other root, a deletion ([-...]) or a malformed line, so
-// that the values after it go nowhere.
-RegistryKey* open_section(std::string_view line, RegistryStore& store) {
-    if (line.size() < 2 || line.back() != ']') return nullptr;
+// that the values after it go nowhere; problem then says which.
+RegistryKey* open_section(std::string_view line, RegistryStore& store, Problem& problem) {
+    if (line.size() < 2 || line.back() != ']') {
+        problem = "a section line without its closing ]: skipped with the values below it";
+        return nullptr;
+    }
     std::string_view path = line.substr(1, line.size() - 2);
+    if (path.starts_with('-')) {
+        problem = "a key deletion ([-...]): skipped with the values below it";
+        return nullptr;
+    }
     const std::size_t separator = path.find('\\');
     const std::string_view root = path.substr(0, separator);
-    if (!equals_ignoring_case(root, "HKEY_LOCAL_MACHINE") && !equals_ignoring_case(root, "HKLM")) return nullptr;
+    if (!equals_ignoring_case(root, "HKEY_LOCAL_MACHINE") && !equals_ignoring_case(root, "HKLM")) {
+        problem = "a section of another root than HKEY_LOCAL_MACHINE: skipped with the values below it";
+        return nullptr;
+    }
     path.remove_prefix(separator == std::string_view::npos ? path.size() : separator);
     return &store.add_key(normalize_key_path(to_utf16(path)));
+}
+
+bool is_header(std::string_view line) noexcept {
+    return equals_ignoring_case(line, "Windows Registry Editor Version 5.00") || equals_ignoring_case(line, "REGEDIT4");
 }
 
 // A file that starts with the UTF-16LE byte order mark, as some editors save
@@ -224,17 +252,28 @@ RegistryStore parse_reg_text(std::string_view text) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
 
     RegistryStore store;
-    RegistryKey* section = nullptr;  // the header line and anything before a section are skipped
+    RegistryKey* section = nullptr;
+    bool in_section = false;  // a section line came, read or skipped
     LineReader lines(text);
     std::string_view line;
     while (lines.next(line)) {
+        const std::uint32_t number = lines.number();
         line = trim(line);
         if (line.empty() || line.front() == ';') continue;
+        Problem problem = nullptr;
         if (line.front() == '[') {
-            section = open_section(line, store);
-        } else if (section != nullptr && (line.front() == '"' || line.front() == '@')) {
-            parse_value_line(line, lines, *section);
+            section = open_section(line, store, problem);
+            in_section = true;
+        } else if (line.front() == '"' || line.front() == '@') {
+            if (section != nullptr)
+                problem = parse_value_line(line, lines, *section);
+            else if (!in_section)
+                problem = "a value above the first section: it belongs to no key";
+            // Below a skipped section: that section's line says why.
+        } else if (in_section || !is_header(line)) {
+            problem = "neither a section, a value nor a comment";
         }
+        if (problem != nullptr) store.add_skipped({number, problem});
     }
     return store;
 }

@@ -10,7 +10,7 @@
 namespace kx::platform {
 
 // Never fails on content: what it does not understand it skips, line by
-// line. Throws only std::bad_alloc.
+// line, and notes in the store with the reason. Throws only std::bad_alloc.
 RegistryStore parse_reg_text(std::string_view text);
 
 }  // namespace kx::platform

@@ -120,6 +120,16 @@ const char* kx_registry_source(void) {
     return s.source;
 }
 
+size_t kx_registry_skipped_lines(kx_reg_skipped_line* lines, size_t capacity) {
+    kx::platform::Selection& s = kx::platform::selection();
+    const std::lock_guard lock(s.mutex);
+    if (s.store == nullptr) return 0;
+    const auto& kept = s.store->skipped();
+    for (std::size_t i = 0; lines != nullptr && i < capacity && i < kept.size(); ++i)
+        lines[i] = {kept[i].line, kept[i].reason};
+    return s.store->skipped_count();
+}
+
 int kx_registry_kind(void) {
     kx::platform::Selection& s = kx::platform::selection();
     const std::lock_guard lock(s.mutex);

@@ -115,4 +115,9 @@ RegistryKey& RegistryStore::add_key(std::u16string_view canonical_path) {
     return keys_[key];
 }
 
+void RegistryStore::add_skipped(SkippedLine skipped) {
+    ++skipped_count_;
+    if (skipped_.size() < kSkippedLinesKept) skipped_.push_back(skipped);
+}
+
 }  // namespace kx::platform

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kxplatform.h"
+
 namespace kx::platform {
 
 struct CaseInsensitiveLess {
@@ -41,17 +43,33 @@ private:
     std::map<std::u16string, RegistryValue, CaseInsensitiveLess> values_;
 };
 
+// A line the parser could not read, and why (a text of static storage).
+struct SkippedLine {
+    std::uint32_t line = 0;  // from 1
+    const char* reason = "";
+};
+
 // Each key is stored once, by its parent and its own name, so that the store
 // grows with the length of the paths read, not with the square of their
 // depth; a path is found one component at a time.
 class RegistryStore {
 public:
+    // The skipped lines kept: enough to explain a broken file, bounded for
+    // one that is not a registry file at all.
+    static constexpr std::size_t kSkippedLinesKept = KX_REGISTRY_SKIPPED_LINES_KEPT;
+
     RegistryStore();  // holds the root key
 
     // The key at a canonical path; null if there is none.
     const RegistryKey* find_key(std::u16string_view canonical_path) const noexcept;
     // The key at a canonical path, created with every key above it if needed.
     RegistryKey& add_key(std::u16string_view canonical_path);
+
+    // What the parser skipped, in file order: the first kSkippedLinesKept
+    // lines, and how many there were in all.
+    void add_skipped(SkippedLine skipped);
+    const std::vector<SkippedLine>& skipped() const noexcept { return skipped_; }
+    std::size_t skipped_count() const noexcept { return skipped_count_; }
 
 private:
     struct SubkeyName {
@@ -73,6 +91,8 @@ private:
 
     std::deque<RegistryKey> keys_;  // keys_[0] is the root; a key never moves
     std::map<SubkeyName, std::size_t, SubkeyLess> subkeys_;  // to the index in keys_
+    std::vector<SkippedLine> skipped_;
+    std::size_t skipped_count_ = 0;
 };
 
 }  // namespace kx::platform

@@ -17,6 +17,7 @@ namespace {
 struct StringHeader {
     mutable std::atomic<std::size_t> references;
     std::size_t length;
+    std::size_t capacity; // the units there is room for, the NUL not counted
 };
 static_assert(alignof(StringHeader) >= alignof(char16_t));
 
@@ -36,7 +37,7 @@ kx_wstr make_string(const char16_t* units, std::size_t count) noexcept {
 
     void* block = kx_task_alloc(sizeof(StringHeader) + (count + 1) * sizeof(char16_t));
     if (block == nullptr) return nullptr;
-    auto* header = ::new (block) StringHeader{{1}, count};
+    auto* header = ::new (block) StringHeader{{1}, count, count};
     auto* text = reinterpret_cast<char16_t*>(header + 1);
     if (count <= kShortString) {
         for (std::size_t i = 0; i < count; ++i) text[i] = units[i];
@@ -108,6 +109,17 @@ int kx_wstr_assign(kx_wstr* s, const char16_t* units, size_t count) {
     // Release only after the copy: units may point into the old string.
     if (*s != nullptr) release_string(*s);
     *s = replacement;
+    return 0;
+}
+
+int kx_wstr_overwrite(kx_wstr s, const char16_t* units, size_t count) {
+    if (s == nullptr || units == nullptr || count == 0) return -1;
+    auto* header = const_cast<kx::platform::StringHeader*>(header_of(s));
+    if (header->references.load(std::memory_order_acquire) != 1 || count > header->capacity) return -1;
+    auto* text = const_cast<char16_t*>(s);
+    std::memmove(text, units, count * sizeof(char16_t)); // units may lie in the string itself
+    text[count] = u'\0';
+    header->length = count;
     return 0;
 }
 

@@ -57,7 +57,12 @@ run_build() {
   fi
   if ! ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure >"$dir/test.log" 2>&1; then
     echo "==== $name: tests failed ($((SECONDS - begin)) s)"
-    ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 2>&1 | tail -n +2
+    # The output of each failed test as the run printed it, and the list of
+    # them: not run again, so that a failure that comes and goes is shown too.
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { shown = $0 !~ /(Passed|Skipped)/ }
+         /^[0-9]+% tests passed/ { shown = 0 }
+         /^The following tests FAILED:/ { shown = 1 }
+         shown' "$dir/test.log"
     return 1
   fi
   echo "==== $name: $(grep -Eo '[0-9]+ tests passed|tests passed, 0 tests failed out of [0-9]+' "$dir/test.log" |

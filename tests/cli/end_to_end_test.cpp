@@ -154,6 +154,31 @@ TEST(CliSampleList, CheckConvertCsvGivesTypeTextAndRadix) {
     }
 }
 
+// Every record convert writes goes back through text to the designation in
+// its canonical form: an ER address as its ZR address, without the number
+// prefix (which is no part of the record).
+TEST(CliSampleList, ConvertOutputFedToTextGivesTheDesignationsBack) {
+    std::vector<std::string> canonical = sample_designations();
+    for (std::string& designation : canonical) {
+        if (designation == "ER2\\R5") designation = "ZR65541";
+        if (designation.find('\t') != std::string::npos) designation = designation.substr(designation.find('\t') + 1);
+    }
+    for (const char* format : {"--json", "--csv"}) {
+        const ProcessResult converted = run_kxcpu({"convert", format, "--input", kSample});
+        ASSERT_EQ(converted.exit_status, 0) << converted.err;
+        const ProcessResult texts = run_kxcpu({"text", "--json", "-"}, with_input(converted.out));
+        EXPECT_EQ(texts.exit_status, 0) << format << texts.out << texts.err;
+        const std::vector<json> rows = json_rows(texts.out);
+        ASSERT_EQ(rows.size(), canonical.size()) << format;
+        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].at("text"), canonical[i]) << format << i;
+    }
+    // A row without a record says so; the rest go on.
+    const ProcessResult mixed = run_kxcpu({"text", "-"}, with_input(run_kxcpu({"convert", "--json", "D100", "#D1"}).out));
+    EXPECT_EQ(mixed.exit_status, 1);
+    EXPECT_THAT(mixed.out, HasSubstr("D100"));
+    EXPECT_THAT(mixed.out, HasSubstr("the row has no record"));
+}
+
 // ---- Exit status ------------------------------------------------------------------
 
 TEST(CliExitStatus, ZeroOneTwo) {
@@ -170,7 +195,7 @@ TEST(CliExitStatus, ZeroOneTwo) {
         {{"check", "--ex", "--detail", "D1"}, 2},
         {{"convert", "--model", "VZ99", "D1"}, 2},
         {{"convert", "--cpu-type", "0xZZ", "D1"}, 2},
-        {{"convert", "--points", "-2", "D1"}, 2},
+        {{"convert", "--points", "2147483648", "D1"}, 2}, // beyond 32 bits
         {{"convert", "--input", "/nonexistent/list.txt"}, 2},
         {{"registry"}, 2},                       // --write FILE is required
         {{"registry", "--write", "/nonexistent/folder/kxcpu.reg"}, 2},
@@ -185,6 +210,44 @@ TEST(CliExitStatus, ZeroOneTwo) {
         std::string command;
         for (const std::string& a : c.arguments) command += a + " ";
         EXPECT_EQ(run.exit_status, c.status) << command << "\n" << run.out << run.err;
+    }
+}
+
+// What a new user types, and what kxcpu answers: every message on standard
+// error begins with "kxcpu: ", usage errors say where the options are told.
+TEST(CliCommandLine, MistakesGetAnAnswerThatSaysWhatToDo) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err_part; // empty: nothing on standard error
+        std::string out_part;
+    } cases[] = {
+        {{"conver", "D100"}, 2, "no command conver; did you mean convert?", ""},
+        {{}, 2, "a command is required: convert, check,", ""},
+        {{"help"}, 0, "", "Usage: kxcpu [OPTIONS] COMMAND"},
+        {{"help", "convert"}, 0, "", "Usage: kxcpu convert [OPTIONS] [DESIGNATION...]"},
+        {{"help", "chek"}, 2, "no command chek; did you mean check?", ""},
+        {{"convert", "--point", "5", "D1"}, 2, "did you mean --points?", ""},
+        {{"convert", "--model", "VZ99", "D1"}, 2, "`kxcpu help convert` lists its options", ""},
+        {{"--json", "convert", "D100"}, 0, "", "{\"line\":1,\"input\":\"D100\""},
+        {{"--model", "VA10", "--csv", "check", "D100"}, 0, "", "line,input,result"},
+        {{"--points", "5", "size", "D1"}, 2, "--points is not an option of size", ""},
+        {{"--json", "convert", "--csv", "D1"}, 2, "--json excludes --csv", ""},
+        {{"--model", "VA10", "convert", "--model", "VA20", "D1"}, 2, "--model is given both before and after", ""},
+        {{"convert", "--points", "-1000", "D100"}, 1, "", "0x01802005"},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.arguments) command += a + " ";
+        const ProcessResult run = run_kxcpu(c.arguments);
+        EXPECT_EQ(run.exit_status, c.status) << command << "\n" << run.out << run.err;
+        if (c.err_part.empty()) {
+            EXPECT_EQ(run.err, "") << command;
+        } else {
+            EXPECT_THAT(run.err, HasSubstr(c.err_part)) << command;
+        }
+        EXPECT_THAT(run.out, HasSubstr(c.out_part)) << command;
+        for (const std::string& line : lines_of(run.err)) EXPECT_EQ(line.rfind("kxcpu: ", 0), 0u) << line;
     }
 }
 
@@ -353,6 +416,26 @@ TEST(CliSetupErrors, FilesLargerThanKxcpuReadsAreRefused) {
     }
 }
 
+// A broken line, or values above any section, are skipped by the reader;
+// kxcpu names them with their file and line where a value is missing.
+TEST(CliSetupErrors, SkippedRegistryLinesAreNamed) {
+    const TemporaryFile broken("Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CurrentVersion]\n"
+                               "\"InstallPath\"=\"/nowhere/\n",
+                               "broken.reg");
+    const ProcessResult convert = run_kxcpu({"convert", "--registry", broken.path(), "D1"});
+    EXPECT_EQ(convert.exit_status, 2);
+    EXPECT_THAT(convert.err, HasSubstr("InstallPath"));
+    EXPECT_THAT(convert.err, HasSubstr("kxcpu: " + broken.path() + ":4: skipped: a string without its closing quote"));
+    const ProcessResult info = run_kxcpu({"info", "--json", "--registry", broken.path()});
+    EXPECT_THAT(info.out, HasSubstr(R"({"item":"registry.skipped","value":"line 4: a string without its closing quote"})"));
+
+    const TemporaryFile headless("\"InstallPath\"=\"/nowhere/\"\n", "headless.reg");
+    const ProcessResult no_section = run_kxcpu({"convert", "--registry", headless.path(), "D1"});
+    EXPECT_EQ(no_section.exit_status, 2);
+    EXPECT_THAT(no_section.err, HasSubstr(headless.path() + ":1: skipped: a value above the first section"));
+}
+
 // A registry naming the reference generator under every key: InstallPath as
 // .reg data, the main and TL names as given.
 std::string registry_naming(const std::string& install_path_data, const std::string& main_name,
@@ -516,6 +599,41 @@ TEST(CliCommands, ConvertKindsAndPointCount) {
     }
 }
 
+// What the host sees of a failure: the outputs written before it, and a
+// meaning that says which case it was and what to do.
+TEST(CliCommands, FailuresShowWhatWasWrittenAndWhatToDo) {
+    const auto row_of = [](const std::vector<std::string>& arguments) {
+        const ProcessResult run = run_kxcpu(arguments);
+        EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+        return json_rows(run.out).at(0);
+    };
+    for (const char* bit_device : {"X1F", "B1FF", "L100", "TS5"}) {
+        const json row = row_of({"convert", "--json", bit_device});
+        EXPECT_EQ(row.at("result"), "0x01802002") << bit_device;
+        EXPECT_THAT(row.at("meaning").get<std::string>(), HasSubstr("multiple of 16; `--ex` accepts any address"));
+        EXPECT_TRUE(row.at("access_size").is_null()) << "nothing is written on this path";
+        EXPECT_EQ(run_kxcpu({"convert", "--ex", bit_device}).exit_status, 0) << bit_device;
+    }
+    const json cut = row_of({"convert", "--json", "--points", "12189", "D100"});
+    EXPECT_EQ(cut.at("result"), "0x01802005");
+    EXPECT_EQ(cut.at("access_size"), 2);
+    EXPECT_EQ(cut.at("address_word"), "0x00000064");
+    EXPECT_EQ(cut.at("points"), 12188);
+    EXPECT_TRUE(cut.at("record").is_null());
+    const json range = row_of({"check", "--json", "--device-points", "D=100", "D100"});
+    EXPECT_THAT(range.at("meaning").get<std::string>(), HasSubstr("outside the device's range; --device-points"));
+    EXPECT_EQ(range.at("access_size"), 2);
+    EXPECT_TRUE(range.at("result_text").is_null());
+
+    const json radix = row_of({"radix", "--json", "--radix", "16", "G"});
+    EXPECT_THAT(radix.at("meaning").get<std::string>(), HasSubstr("not a hex digit"));
+    const json size = row_of({"size", "--json", "3\tD100"});
+    EXPECT_THAT(size.at("meaning").get<std::string>(), HasSubstr("size takes no number prefix"));
+    const ProcessResult sized = run_kxcpu({"size", "--json", "D100"});
+    EXPECT_TRUE(json_rows(sized.out).at(0).at("device_number").is_null()) << "the operation does not return it";
+    EXPECT_EQ(json_rows(sized.out).at(0).at("record"), "20 00 00000000 00000000");
+}
+
 TEST(CliCommands, SizeAndTextAndRadix) {
     const ProcessResult size = run_kxcpu({"size", "--json", "U3E0\\G10000"});
     EXPECT_EQ(size.exit_status, 0) << size.out << size.err;
@@ -562,6 +680,7 @@ TEST(CliCommands, ModelsAndInfo) {
     EXPECT_EQ(info.at("selected_generator"), "main");
     EXPECT_EQ(info.at("selected_generator.status"), "in use by the CPU object");
     EXPECT_EQ(info.at("handshake.identify"), "answered");
+    EXPECT_EQ(info.at("handshake.unknown_key"), "left the record alone");
     EXPECT_EQ(info.at("device_check_table_size"), 4); // no items: just the end marker
     EXPECT_EQ(info.at("nop_code"), "0x5D400000");
     EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator"), "PKT");

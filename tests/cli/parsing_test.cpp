@@ -14,6 +14,7 @@
 #include "options.hpp"
 #include "parameter_block.hpp"
 #include "record_hex.hpp"
+#include "record_lines.hpp"
 #include "series/models.hpp"
 
 namespace kxcli {
@@ -59,6 +60,38 @@ TEST(CliRecordHex, TwentyOrThirtyTwoDigits) {
         untouched.DeviceCode = 0x55;
         EXPECT_FALSE(parse_record_hex(bad, untouched)) << bad;
         EXPECT_EQ(untouched.DeviceCode, 0x55) << bad;
+    }
+}
+
+// text takes the record column of kxcpu's own JSON Lines and CSV rows, and
+// any other line as a record in hex.
+TEST(CliRecordLines, TheRecordColumnOfKxcpusOwnOutput) {
+    using Kind = RecordLines::Found::Kind;
+    RecordLines lines;
+    const struct {
+        std::string line;
+        Kind kind;
+        std::string text; // the record, or a part of the problem
+    } cases[] = {
+        {"20 00 64000000 00000000", Kind::Record, "20 00 64000000 00000000"},
+        {R"({"line":1,"input":"D100","record":"20 00 64000000 00000000","meaning":"success"})", Kind::Record,
+         "20 00 64000000 00000000"},
+        {R"({"line":2,"input":"#D1","record":null})", Kind::Problem, "has no record"},
+        {R"({"line":2,"input":"#D1"})", Kind::Problem, "without a \"record\" key"},
+        {"{not json", Kind::Problem, "read as JSON"},
+        {"line,input,result,record,meaning", Kind::CsvHeader, ""},
+        {"1,\"a,b\",0x00000000,20 00 64000000 00000000,success", Kind::Record, "20 00 64000000 00000000"},
+        {"2,#D1,0x01802001,,\"not, a designation\"", Kind::Problem, "has no record"},
+        {"01 00 00000000 00000000", Kind::Record, "01 00 00000000 00000000"}, // fewer fields: a record again
+    };
+    for (const auto& c : cases) {
+        const RecordLines::Found found = lines.find(c.line);
+        EXPECT_EQ(found.kind, c.kind) << c.line;
+        if (c.kind == Kind::Record) {
+            EXPECT_EQ(found.text, c.text) << c.line;
+        } else {
+            EXPECT_NE(std::string(found.text).find(c.text), std::string::npos) << c.line << ": " << found.text;
+        }
     }
 }
 

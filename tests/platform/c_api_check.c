@@ -14,6 +14,8 @@ int kx_c_api_check(void) {
     kx_reg_key key = NULL;
     ok = ok && kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, u"", &key) == KX_REG_OK;
     ok = ok && kx_reg_close_key(key) == KX_REG_OK;
+    kx_reg_skipped_line skipped[1];
+    ok = ok && kx_registry_skipped_lines(skipped, 1) <= KX_REGISTRY_SKIPPED_LINES_KEPT;
 
     void* memory = kx_task_alloc(16);
     ok = ok && memory != NULL;

@@ -257,6 +257,75 @@ TEST(RegistryKeys, ConcurrentReadersWhileTheHostSwitches) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+struct Skipped {
+    std::uint32_t line;
+    std::string reason_part;
+};
+
+// The skipped lines of the store in use, through a buffer one entry short of
+// them all, so that the count and the cut are checked too.
+std::vector<kx_reg_skipped_line> skipped_lines() {
+    const std::size_t count = kx_registry_skipped_lines(nullptr, 0);
+    std::vector<kx_reg_skipped_line> lines(count + 1, kx_reg_skipped_line{0, nullptr});
+    EXPECT_EQ(kx_registry_skipped_lines(lines.data(), count), count);
+    EXPECT_EQ(lines[count].reason, nullptr);  // nothing written past capacity
+    lines.pop_back();
+    return lines;
+}
+
+TEST(RegistrySkippedLines, EachWithItsLineAndReason) {
+    const std::string text = HEADER
+        "\"InstallPath\"=\"before any section\"\n"  // 3
+        "junk\n"                                    // 4
+        KEY_LINE                                   // 5
+        "\"Broken=\n"                               // 6
+        "\"Path\"\n"                                // 7
+        "\"Path\"=\"trailing\" junk\n"              // 8
+        "\"Path\"=dword:123456789\n"                // 9
+        "\"Path\"=hex:zz\n"                         // 10
+        "\"Path\"=hex:01,\n"                        // 11
+        "\"Path\"=-\n"                              // 12
+        "\"Path\"=wrong\n"                          // 13
+        "\"Path\"=\"abc\"\n"                         // 14: read
+        "; a comment\n"                            // 15
+        "REGEDIT4\n"                               // 16: a header below a section
+        "[HKEY_CURRENT_USER\\SOFTWARE]\n"           // 17
+        "\"Ignored\"=\"with its section\"\n"          // 18: not reported on its own
+        "[-HKLM\\SOFTWARE\\Acme]\n"                 // 19
+        "[HKLM\\SOFTWARE\n"                          // 20
+        KEY_LINE                                   // 21
+        "\"Z\"=hex:01,\\\n"                          // 22: cut off in a continued value
+        ;
+    ASSERT_EQ(kx_registry_use_text(text.c_str()), 0);
+    const Skipped expected[] = {
+        {3, "above the first section"}, {4, "neither a section"}, {6, "name without its closing quote"},
+        {7, "no = after the value name"}, {8, "text after the closing quote"}, {9, "dword"},
+        {10, "hex byte"}, {11, "comma after the last hex byte"}, {12, "value deletion"},
+        {13, "not a \"string\""}, {16, "neither a section"}, {17, "another root"}, {19, "key deletion"},
+        {20, "without its closing ]"}, {22, "the file ends inside a hex value"},
+    };
+    const std::vector<kx_reg_skipped_line> lines = skipped_lines();
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].line, expected[i].line) << i;
+        EXPECT_NE(std::string(lines[i].reason).find(expected[i].reason_part), std::string::npos)
+            << lines[i].line << ": " << lines[i].reason;
+    }
+    EXPECT_EQ(ask(u"SOFTWARE\\Acme\\Tool", u"Path", 256).data, std::u16string_view(u"abc\0", 4));
+
+    // A clean file skips nothing; a file of nothing but junk keeps the first
+    // lines and counts them all.
+    ASSERT_EQ(kx_registry_use_text(kTool.c_str()), 0);
+    EXPECT_EQ(kx_registry_skipped_lines(nullptr, 0), 0u);
+    std::string junk;
+    for (int i = 0; i < KX_REGISTRY_SKIPPED_LINES_KEPT + 5; ++i) junk += "junk\n";
+    ASSERT_EQ(kx_registry_use_text(junk.c_str()), 0);
+    std::vector<kx_reg_skipped_line> all(KX_REGISTRY_SKIPPED_LINES_KEPT + 5, kx_reg_skipped_line{0, nullptr});
+    EXPECT_EQ(kx_registry_skipped_lines(all.data(), all.size()), all.size());
+    EXPECT_EQ(all[KX_REGISTRY_SKIPPED_LINES_KEPT - 1].line, std::uint32_t{KX_REGISTRY_SKIPPED_LINES_KEPT});
+    EXPECT_EQ(all[KX_REGISTRY_SKIPPED_LINES_KEPT].reason, nullptr);
+}
+
 // The bytes of a file saved as UTF-16LE with its byte order mark.
 std::string utf16le_file(std::u16string_view text) {
     std::string bytes = "\xFF\xFE";

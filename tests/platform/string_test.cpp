@@ -79,6 +79,29 @@ struct Utf8Case {
     std::u16string_view utf16;
 };
 
+TEST(HostString, OverwriteInPlaceOnlyWhenUnsharedAndRoomy) {
+    kx_wstr s = kx_wstr_from_utf16(u"123456", 6);
+    const kx_wstr original = s;
+    ASSERT_EQ(kx_wstr_overwrite(s, u"D1", 2), 0);
+    EXPECT_EQ(units_of(s), u"D1");
+    EXPECT_EQ(kx_wstr_units(s)[2], u'\0');
+    ASSERT_EQ(kx_wstr_overwrite(s, u"D12345", 6), 0); // as many as it was made with
+    EXPECT_EQ(units_of(s), u"D12345");
+    EXPECT_EQ(kx_wstr_overwrite(s, u"D123456", 7), -1);
+    EXPECT_EQ(kx_wstr_overwrite(s, kx_wstr_units(s) + 1, 3), 0); // its own units
+    EXPECT_EQ(units_of(s), u"123");
+    EXPECT_EQ(kx_wstr_overwrite(s, u"x", 0), -1);
+    EXPECT_EQ(kx_wstr_overwrite(s, nullptr, 1), -1);
+    EXPECT_EQ(kx_wstr_overwrite(nullptr, u"x", 1), -1);
+
+    kx_wstr other_owner = kx_wstr_copy(s);
+    EXPECT_EQ(kx_wstr_overwrite(s, u"M0", 2), -1) << "another reference sees the string";
+    EXPECT_EQ(units_of(other_owner), u"123");
+    kx_wstr_release(other_owner);
+    EXPECT_EQ(s, original);
+    kx_wstr_release(s);
+}
+
 TEST(HostString, Utf8RoundTrip) {
     const Utf8Case cases[] = {
         {"D100", u"D100"},

@@ -1,12 +1,11 @@
 #include "batch.hpp"
 
-#include <vector>
-
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "row_writer.hpp"
 #include "setup.hpp"
 #include "system.hpp"
+#include "terminal_layout.hpp"
 
 namespace kxcli {
 namespace {
@@ -30,20 +29,18 @@ bool next_designation(DesignationInput& input, Designation& designation, RowWrit
 
 }  // namespace
 
-int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out) {
-    const std::span<const ColumnSpec> columns = conversion.columns();
-    const std::unique_ptr<RowWriter> writer = make_row_writer(format, columns, out);
-    std::vector<Cell> cells(columns.size());
+int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
+              TableLayout layout) {
+    const std::unique_ptr<RowWriter> writer = make_row_writer(format, conversion.columns(), out, layout);
     Row row;
     Designation designation;
     bool refused = false;
     while (next_designation(input, designation, *writer, out)) {
         row.clear(designation.line, designation.text);
         row.problem = designation.problem;
-        if (row.problem.empty()) conversion.convert(designation.text, row);
+        if (row.problem.empty() && !conversion.convert(designation.text, row)) continue;
         refused = refused || !row.converted();
-        cells_of(row, columns, cells);
-        writer->write(cells);
+        writer->write(row);
     }
     writer->finish();
     out.flush();
@@ -63,7 +60,7 @@ int run_batch_command(BatchCommand command, const CommandOptions& options) {
     case BatchCommand::Radix: conversion = make_radix(session, options.radix); break;
     }
     OutputBuffer out(system::kStandardOutput);
-    return run_batch(*conversion, input, options.format, out);
+    return run_batch(*conversion, input, options.format, out, terminal_layout());
 }
 
 }  // namespace kxcli

@@ -6,12 +6,14 @@
 #include "designation_input.hpp"
 #include "options.hpp"
 #include "output_buffer.hpp"
+#include "row_writer.hpp"
 
 namespace kxcli {
 
 // kAllConverted, or kSomeRefused when a line was refused by the plug-in or
 // never reached it.
-int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out);
+int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
+              TableLayout layout = {});
 
 }  // namespace kxcli
 

@@ -4,10 +4,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,7 +14,9 @@
 #include "commands.hpp"
 #include "conform/sanitizer_runtime.hpp"
 #include "exit_status.hpp"
+#include "help_format.hpp"
 #include "locations.hpp"
+#include "messages.hpp"
 #include "models.hpp"
 #include "options.hpp"
 #include "versions.hpp"
@@ -24,137 +25,127 @@ namespace kxcli {
 namespace {
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 every designation converted, 1 at least one was refused, "
-    "2 usage or setup error (plug-in, registry or generator not found).";
+    "Exit status: 0 every designation converted, 1 at least one was refused, 2 a usage or setup error "
+    "(plug-in, registry or generator not found).";
 
-std::vector<std::string> model_names() {
-    std::vector<std::string> names;
-    for (const Model& model : kModels) names.emplace_back(model.name);
-    return names;
+// Groups of options in the help of a command.
+constexpr const char* kInputGroup = "Input";
+constexpr const char* kConversionGroup = "Conversion";
+constexpr const char* kSetupGroup = "Set-up";
+constexpr const char* kOutputGroup = "Output";
+constexpr const char* kProbeGroup = "Probes";
+
+// Where an option is added: to a command, in its group, or to the program
+// itself, where it may stand before the command and is not shown in the help.
+struct Place {
+    CLI::App& app;
+    bool before_command = false;
+
+    CLI::Option* grouped(CLI::Option* option, const char* group) const {
+        return option->group(before_command ? "" : group);
+    }
+};
+
+// A check whose failure says what the option takes.
+template <class Accepts>
+CLI::Validator validator(Accepts accepts, std::string what) {
+    return CLI::Validator(
+        [accepts, what](std::string& text) { return accepts(text) ? std::string() : what + ", not " + text; }, "");
 }
 
-// The options that set up the code generator: its CPU type and device items.
-void add_generator_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
-    command.add_option("--cpu-type", cpu_type,
-                       "CPU type code for DeviceCheckTableMake2, decimal or 0x hex; it selects the code generator "
-                       "(PKT 0x210-0x21F, TL 0x1010-0x101F except 0x1018 and 0x101C, else main)")
-        ->check([](const std::string& text) {
-            return parse_cpu_type(text) ? std::string() : "not a 32-bit decimal or 0x hex number: " + text;
-        })
-        ->type_name("TYPE")
-        ->capture_default_str();
-    auto* parameters = command.add_option("--parameters", setup.parameters_file,
-                                          "binary parameter block file: u32 word count N, then N 16-bit words "
-                                          "of parameter items")
-                           ->type_name("FILE");
-    command.add_option("--device-points", setup.device_points,
-                       "device points item instead of a parameter block: DEVICE=POINTS entries separated by "
-                       "commas, e.g. D=12288,M=8192,ZR=none")
-        ->type_name("LIST")
+void add_generator_options(const Place& place, SetupOptions& setup, std::string& cpu_type) {
+    place.grouped(place.app.add_option("--cpu-type", cpu_type,
+                                       "the CPU type for DeviceCheckTableMake2, decimal or 0x hex; it selects the "
+                                       "code generator: PKT 0x210-0x21F, TL 0x1010-0x101F but 0x1018 and 0x101C, "
+                                       "main every other (default 0x0201)"),
+                  kSetupGroup)
+        ->check(validator([](const std::string& text) { return parse_cpu_type(text).has_value(); },
+                          "a 32-bit decimal or 0x hex number"))
+        ->option_text("TYPE");
+    auto* parameters = place.grouped(place.app.add_option("--parameters", setup.parameters_file,
+                                                          "a binary parameter block: a u32 word count N, then N "
+                                                          "16-bit words of parameter items"),
+                                     kSetupGroup)
+                           ->option_text("FILE");
+    place.grouped(place.app.add_option("--device-points", setup.device_points,
+                                       "instead of --parameters, one device points item: DEVICE=POINTS entries "
+                                       "separated by commas, e.g. D=12288,M=8192,ZR=none"),
+                  kSetupGroup)
+        ->option_text("LIST")
         ->excludes(parameters);
 }
 
-// The options that choose the plug-in, the registry and the CPU object.
-void add_setup_options(CLI::App& command, SetupOptions& setup, std::string& cpu_type) {
-    command.add_option("--model", setup.model, "the CPU object: VA (the series object) or a model; see `kxcpu models`")
-        ->type_name("MODEL")
-        ->check(CLI::IsMember(model_names(), CLI::ignore_case))
-        ->capture_default_str();
-    add_generator_options(command, setup, cpu_type);
-    command.add_option("--plugin", setup.plugin,
-                       std::string("the plug-in to load; default: $") + kPluginEnvironmentVariable +
-                           ", else " + kPluginFileName + " in the library folder of kxcpu")
-        ->type_name("PATH");
-    command.add_option("--registry", setup.registry,
-                       "the .reg file the plug-in reads; default: $KX_REGISTRY, else the platform's default "
-                       "(Windows: the machine's registry; elsewhere kxcpu.reg beside " KXCPU_PLATFORM_FILE_NAME ")")
-        ->type_name("FILE");
+void add_setup_options(const Place& place, SetupOptions& setup, std::string& cpu_type) {
+    place.grouped(place.app.add_option("--model", setup.model,
+                                       "the CPU object: VA (the series object, the default) or a model; see "
+                                       "`kxcpu models`"),
+                  kSetupGroup)
+        ->check(validator([](const std::string& text) { return find_model(text) != nullptr; },
+                          "a model that `kxcpu models` lists"))
+        ->option_text("MODEL");
+    add_generator_options(place, setup, cpu_type);
+    place.grouped(place.app.add_option("--plugin", setup.plugin,
+                                       std::string("the plug-in to load; default: $") + kPluginEnvironmentVariable +
+                                           ", else " + kPluginFileName + " in the library folder of kxcpu"),
+                  kSetupGroup)
+        ->option_text("PATH");
+    place.grouped(place.app.add_option("--registry", setup.registry,
+                                       "the .reg file the plug-in reads; default: $KX_REGISTRY, else the platform's "
+                                       "(Windows: the machine's registry; elsewhere kxcpu.reg beside "
+                                       KXCPU_PLATFORM_FILE_NAME ")"),
+                  kSetupGroup)
+        ->option_text("FILE");
 }
 
-void add_format_options(CLI::App& command, OutputFormat& format) {
-    auto* json = command.add_flag_callback("--json", [&format] { format = OutputFormat::Json; },
-                                           "one JSON object per line");
-    auto* csv = command.add_flag_callback("--csv", [&format] { format = OutputFormat::Csv; },
-                                          "CSV with a header row");
+void add_format_options(const Place& place, OutputFormat& format) {
+    auto* json = place.grouped(place.app.add_flag_callback("--json", [&format] { format = OutputFormat::Json; },
+                                                           "JSON Lines: one object per line"),
+                               kOutputGroup);
+    auto* csv = place.grouped(place.app.add_flag_callback("--csv", [&format] { format = OutputFormat::Csv; },
+                                                          "CSV with a header row"),
+                              kOutputGroup);
     json->excludes(csv);
 }
 
-void add_input_options(CLI::App& command, InputOptions& input, const char* what) {
-    command.add_option("designations", input.designations,
-                       std::string(what) + "; '-' reads standard input, one per line")
-        ->type_name("DESIGNATION");
-    command.add_option("-i,--input", input.input_file, "read them from FILE, one per line ('-': standard input)")
-        ->type_name("FILE");
+void add_input_file_option(const Place& place, InputOptions& input) {
+    place.grouped(place.app.add_option("-i,--input", input.input_file,
+                                       "read them from FILE, one per line ('-': standard input)"),
+                  kInputGroup)
+        ->option_text("FILE");
 }
 
-void add_prefix_option(CLI::App& command, InputOptions& input) {
-    command.add_option("--prefix", input.prefix,
-                       "number prefix for the designations given as arguments (sent as N<TAB>designation); "
-                       "in files write the TAB itself")
-        ->type_name("N");
+void add_prefix_option(const Place& place, InputOptions& input) {
+    place.grouped(place.app.add_option("--prefix", input.prefix,
+                                       "a number prefix for the designations given as arguments: each is sent "
+                                       "as N<TAB>designation (in files write the TAB itself)"),
+                  kInputGroup)
+        ->option_text("N");
 }
 
-void add_conversion_options(CLI::App& command, ConversionOptions& conversion) {
-    auto* detail = command.add_flag("--detail", conversion.detail, "the detail conversion");
-    auto* ex = command.add_flag("--ex", conversion.ex, "the EX operation (bit devices at any address)");
+void add_conversion_options(const Place& place, ConversionOptions& conversion) {
+    auto* detail = place.grouped(place.app.add_flag("--detail", conversion.detail, "the detail conversion"),
+                                 kConversionGroup);
+    auto* ex = place.grouped(place.app.add_flag("--ex", conversion.ex,
+                                                "the EX operation: bit devices at any address"),
+                             kConversionGroup);
     detail->excludes(ex);
-    command.add_flag("--no-range-check", conversion.no_range_check, "the variant without range checks");
-    command.add_option("--points", conversion.points, "point count handed to the conversion (-1: none)")
-        ->type_name("N")
-        ->check(CLI::Range(-1, INT_MAX))
-        ->capture_default_str();
-}
-
-CLI::App* add_conform_command(CLI::App& app, CommandOptions& options, std::string& cpu_type) {
-    CLI::App* conform = app.add_subcommand(
-        "conform", "Check a code generator library against the contract of kxcodegen.h before a host loads it: "
-                   "its exports, lifecycle, conversions, kinds, ranges, NOP code and robustness, one row per "
-                   "check. Loads the library directly: no plug-in, no registry.");
-    conform->add_option("library", options.conform.library, "the code generator library file")
-        ->required()
-        ->type_name("LIBRARY");
-    add_generator_options(*conform, options.setup, cpu_type);
-    conform->add_option("--corpus", options.conform.corpus_file,
-                        "designations to check besides the built-in ones, one per line (a number prefix is split "
-                        "off and an ER address rewritten, as the plug-in does)")
-        ->type_name("FILE");
-    conform->add_flag("--sanitize", options.conform.sanitize,
-                      conform::kSanitizerRuntime
-                          ? "report AddressSanitizer and UndefinedBehaviorSanitizer findings in the probes, leaks "
-                            "included"
-                          : std::string("run the probes under the sanitizer runtime: ") +
-                                conform::kSanitizerUnavailable);
-    conform->add_option("--timeout", options.conform.timeout_seconds,
-                        "seconds a probe may stay in one call before it counts as hung (at most a day)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(0.001, 86400.0))
-        ->capture_default_str();
-    add_format_options(*conform, options.format);
-    conform->add_option("--probe", options.conform.probe)->group("");
-    conform->add_option("--probe-from", options.conform.probe_from)->group("");
-    conform->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed, 2 the library "
-                    "cannot be loaded, or a usage error.");
-    return conform;
-}
-
-CLI::App* add_registry_command(CLI::App& app, RegistryFileOptions& options) {
-    CLI::App* registry = app.add_subcommand(
-        "registry", "Write the .reg file that registers the reference code generator library of an install tree "
-                    "under the three generator keys, as cmake --install writes it: for a copied or moved install.");
-    registry->add_option("--write", options.write, "the registry file to write")->required()->type_name("FILE");
-    registry->add_option("--install-root", options.install_root,
-                         "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
-                         "this kxcpu")
-        ->type_name("DIR");
-    registry->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
-    return registry;
+    place.grouped(place.app.add_flag("--no-range-check", conversion.no_range_check,
+                                     "the variant without range checks"),
+                  kConversionGroup);
+    place.grouped(place.app.add_option("--points", conversion.points,
+                                       "the point count handed to the conversion, any signed 32-bit number; -1 "
+                                       "(the default) for none"),
+                  kConversionGroup)
+        ->option_text("N");
 }
 
 struct BatchCommandInfo {
     const char* name;
     BatchCommand command;
     const char* description;
-    const char* what; // of the positional arguments
+    const char* argument; // the name of the positional arguments
+    const char* what;     // and what they are
+    bool prefix;
     bool conversion_options;
 };
 
@@ -162,45 +153,349 @@ constexpr BatchCommandInfo kBatchCommands[] = {
     {"convert", BatchCommand::Convert,
      "Convert designations into device records: DeviceConvert kinds 0, 1 (--detail), 10 (--no-range-check), "
      "11 (--detail --no-range-check); DeviceConvertEX kinds 0 (--ex) and 10 (--ex --no-range-check).",
-     "device designations, such as D100, U3E0\\G10 or ER2\\R5", true},
+     "DESIGNATION", "device designations, such as D100, U3E0\\G10 or ER2\\R5", true, true},
     {"check", BatchCommand::Check,
      "Check-convert designations: the canonical type text, radix, access size and address word "
-     "(DeviceCheckConvert, with --ex DeviceCheckConvertEX, with --no-range-check the NoRangeCheck twins).",
-     "device designations", true},
+     "(DeviceCheckConvert; --ex DeviceCheckConvertEX; --no-range-check the NoRangeCheck twins).",
+     "DESIGNATION", "device designations", true, true},
     {"size", BatchCommand::Size, "Convert designations with DeviceSizeCheckConvert into a DevCode record.",
-     "device designations", false},
+     "DESIGNATION", "device designations", true, false},
     {"text", BatchCommand::Text,
      "Turn device records back into text (DeviceConvert kind 3). A record is 20 hex digits (DevCode) or 32 "
-     "(EDevCode), bytes in memory order; blanks, ':' and '-' between them are ignored.",
-     "records in hex", false},
-    {"radix", BatchCommand::Radix, "Convert digit strings to numbers with RadixConvert.", "digit strings", false},
+     "(EDevCode), bytes in memory order; blanks, ':' and '-' between them are ignored. A line of kxcpu's own "
+     "JSON Lines or CSV output gives its record.",
+     "RECORD", "records in hex", false, false},
+    {"radix", BatchCommand::Radix, "Convert digit strings to numbers with RadixConvert.", "DIGITS", "digit strings",
+     false, false},
 };
 
-// Help and --version are written through std::cout, whose failure shows
-// only when it is flushed (a full disk, a closed pipe). False, with the
-// reason on standard error, when the output was not written.
-bool standard_output_written() {
-    std::cout.flush();
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return true;
-    std::fprintf(stderr, "kxcpu: writing the output failed: %s\n", std::strerror(errno));
-    return false;
+// The options that several commands take, for the check of those given
+// before the command.
+struct ExcludingPair {
+    const char* first;
+    const char* second;
+};
+constexpr ExcludingPair kExcludingPairs[] = {
+    {"--json", "--csv"}, {"--detail", "--ex"}, {"--parameters", "--device-points"}};
+
+std::string long_name(const CLI::Option& option) {
+    return option.get_lnames().empty() ? option.get_name() : "--" + option.get_lnames().front();
 }
 
-int parse_and_run(int argc, const char* const* argv);
+// An option by name. Not App::get_option_no_throw: that is noexcept, yet
+// allocates, so running out of memory there would end the program.
+const CLI::Option* option_named(const CLI::App& app, const std::string& name) {
+    for (const CLI::Option* option : app.get_options())
+        if (option->check_name(name)) return option;
+    return nullptr;
+}
 
-}  // namespace
+std::size_t count_of(const CLI::App& app, const std::string& name) {
+    const CLI::Option* option = option_named(app, name);
+    return option == nullptr ? 0 : option->count();
+}
 
-int run(int argc, const char* const* argv) {
-    // Building and running the parser allocates too: running out of memory
-    // anywhere ends the run with one message.
-    try {
-        const int status = parse_and_run(argc, argv);
-        return standard_output_written() ? status : kSetupFailed;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kxcpu: out of memory\n");
-        return kSetupFailed;
+std::vector<const CLI::App*> commands_of(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+std::vector<std::string> command_names(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : commands_of(app)) names.push_back(command->get_name());
+    return names;
+}
+
+const CLI::App* command_named(const CLI::App& app, std::string_view name) {
+    for (const CLI::App* command : commands_of(app))
+        if (command->get_name() == name) return command;
+    return nullptr;
+}
+
+std::vector<std::string> option_names(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+// The command line, parsed into CommandOptions.
+class CommandLine {
+public:
+    CommandLine();
+    // The exit status; help, --version and usage errors are handled here.
+    int run(int argc, const char* const* argv);
+
+private:
+    void add_batch_command(const BatchCommandInfo& info);
+    void add_info_and_models();
+    void add_conform();
+    void add_registry();
+    void add_help();
+    void add_options_before_command();
+
+    // The first argument that names no option nor an option's value, or null.
+    const char* command_word(int argc, const char* const* argv) const;
+    // Throws CLI::ValidationError for an option before the command that the
+    // command does not take, or one given on both sides.
+    void check_options_before(const CLI::App& command) const;
+    int help(const std::string& name) const;
+    int usage_error(const std::string& message, const CLI::App* command) const;
+    int dispatch();
+
+    CLI::App app_;
+    CommandOptions options_;
+    std::string cpu_type_;
+    std::vector<std::pair<CLI::App*, BatchCommand>> batch_;
+    CLI::App* info_ = nullptr;
+    CLI::App* models_ = nullptr;
+    CLI::App* conform_ = nullptr;
+    CLI::App* registry_ = nullptr;
+    CLI::App* help_ = nullptr;
+    std::string help_topic_;
+};
+
+CommandLine::CommandLine()
+    : app_("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the engineering "
+           "tool loads it.",
+           "kxcpu") {
+    char default_cpu_type[16];
+    std::snprintf(default_cpu_type, sizeof default_cpu_type, "0x%04X", kDefaultCpuType);
+    cpu_type_ = default_cpu_type;
+    app_.formatter(std::make_shared<HelpFormatter>());
+    app_.set_help_flag("-h,--help", "show this help");
+    app_.set_version_flag("--version", version_report,
+                          "show the versions of kxcpu, the platform, and the plug-in and code generator library a "
+                          "run loads, and exit");
+    // The same options on every system: "/path" is a path, not "/option".
+    app_.allow_windows_style_options(false);
+    app_.require_subcommand(1);
+    app_.footer(std::string("Options that several commands take (the set-up, input and output options) may "
+                            "also stand before the command: kxcpu --json convert D100.\n") +
+                kExitStatus);
+    for (const BatchCommandInfo& info : kBatchCommands) add_batch_command(info);
+    add_info_and_models();
+    add_conform();
+    add_registry();
+    add_help();
+    add_options_before_command();
+}
+
+void CommandLine::add_batch_command(const BatchCommandInfo& info) {
+    CLI::App* command = app_.add_subcommand(info.name, info.description)->group("Commands");
+    const Place place{*command};
+    command->add_option(info.argument, options_.input.designations,
+                        std::string(info.what) + "; '-' reads standard input, one per line");
+    add_input_file_option(place, options_.input);
+    if (info.prefix) add_prefix_option(place, options_.input);
+    if (info.conversion_options) add_conversion_options(place, options_.conversion);
+    if (info.command == BatchCommand::Radix)
+        place.grouped(command->add_option("--radix", options_.radix,
+                                          "the radix handed to RadixConvert (default 10)"),
+                      kConversionGroup)
+            ->option_text("N");
+    add_setup_options(place, options_.setup, cpu_type_);
+    add_format_options(place, options_.format);
+    command->footer(kExitStatus);
+    batch_.emplace_back(command, info.command);
+}
+
+void CommandLine::add_info_and_models() {
+    info_ = app_.add_subcommand("info", "Show the plug-in, the registry file and the lines it could not read, "
+                                        "the code generator libraries it names and the one the CPU type selects, "
+                                        "the handshake, the device check table size and the NOP code.")
+                ->group("Commands");
+    add_setup_options(Place{*info_}, options_.setup, cpu_type_);
+    add_format_options(Place{*info_}, options_.format);
+    info_->footer("Exit status: 0 the set-up is complete, 2 something is missing (the report says what).");
+    models_ = app_.add_subcommand("models", "List the CPU objects --model can make and their limits.")
+                  ->group("Commands");
+    add_format_options(Place{*models_}, options_.format);
+}
+
+void CommandLine::add_conform() {
+    conform_ = app_.add_subcommand(
+                       "conform",
+                       "Check a code generator library against the contract of kxcodegen.h before a host loads "
+                       "it: its exports, lifecycle, conversions, kinds, ranges, NOP code and robustness, one row "
+                       "per check. Loads the library directly: no plug-in, no registry.")
+                   ->group("Commands");
+    ConformOptions& conform = options_.conform;
+    conform_->add_option("LIBRARY", conform.library, "the code generator library file")->required();
+    const Place place{*conform_};
+    add_generator_options(place, options_.setup, cpu_type_);
+    place.grouped(conform_->add_option("--corpus", conform.corpus_file,
+                                       "designations to check besides the built-in ones, one per line (a number "
+                                       "prefix is split off and an ER address rewritten, as the plug-in does)"),
+                  kInputGroup)
+        ->option_text("FILE");
+    place.grouped(conform_->add_flag("--sanitize", conform.sanitize,
+                                     conform::kSanitizerRuntime
+                                         ? "report AddressSanitizer and UndefinedBehaviorSanitizer findings in the "
+                                           "probes, leaks included"
+                                         : std::string("run the probes under the sanitizer runtime: ") +
+                                               conform::kSanitizerUnavailable),
+                  kProbeGroup);
+    place.grouped(conform_->add_option("--timeout", conform.timeout_seconds,
+                                       "seconds a probe may stay in one call before it counts as hung (default 5, "
+                                       "at most a day)"),
+                  kProbeGroup)
+        ->check(validator(
+            [](const std::string& text) {
+                double seconds = 0;
+                return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
+            },
+            "a number of seconds from 0.001 to 86400"))
+        ->option_text("SECONDS");
+    add_format_options(place, options_.format);
+    conform_->add_option("--probe", conform.probe)->group("");
+    conform_->add_option("--probe-from", conform.probe_from)->group("");
+    conform_->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed, 2 the library "
+                     "cannot be loaded, or a usage error.");
+}
+
+void CommandLine::add_registry() {
+    RegistryFileOptions& registry = options_.registry_file;
+    registry_ = app_.add_subcommand("registry", "Write the .reg file that registers the reference code generator "
+                                                "library of an install tree under the three generator keys, as "
+                                                "cmake --install writes it: for a copied or moved install.")
+                    ->group("Commands");
+    registry_->add_option("--write", registry.write, "the registry file to write")->required()->option_text("FILE");
+    registry_->add_option("--install-root", registry.install_root,
+                          "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
+                          "this kxcpu")
+        ->option_text("DIR");
+    registry_->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
+}
+
+void CommandLine::add_help() {
+    help_ = app_.add_subcommand("help", "Show this help, or a command's: kxcpu help convert.")->group("Commands");
+    help_->add_option("COMMAND", help_topic_, "the command whose options to show");
+}
+
+void CommandLine::add_options_before_command() {
+    const Place place{app_, true};
+    add_input_file_option(place, options_.input);
+    add_prefix_option(place, options_.input);
+    add_conversion_options(place, options_.conversion);
+    add_setup_options(place, options_.setup, cpu_type_);
+    add_format_options(place, options_.format);
+}
+
+const char* CommandLine::command_word(int argc, const char* const* argv) const {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") return i + 1 < argc ? argv[i + 1] : nullptr;
+        if (argument.empty() || argument[0] != '-' || argument == "-") return argv[i];
+        const std::string name = argument.substr(0, argument.find('='));
+        const CLI::Option* option = option_named(app_, name);
+        // An option's value follows it unless it is written --name=value.
+        if (option != nullptr && option->get_items_expected_max() != 0 && name.size() == argument.size()) ++i;
+    }
+    return nullptr;
+}
+
+void CommandLine::check_options_before(const CLI::App& command) const {
+    for (const CLI::Option* option : app_.get_options()) {
+        if (option->count() == 0 || option == app_.get_help_ptr() || option == app_.get_version_ptr()) continue;
+        const std::string name = long_name(*option);
+        const CLI::Option* own = option_named(command, name);
+        if (own == nullptr)
+            throw CLI::ValidationError(name + " is not an option of " + command.get_name());
+        if (own->count() != 0)
+            throw CLI::ValidationError(name + " is given both before and after " + command.get_name());
+    }
+    for (const ExcludingPair& pair : kExcludingPairs) {
+        if (count_of(app_, pair.first) + count_of(command, pair.first) != 0 &&
+            count_of(app_, pair.second) + count_of(command, pair.second) != 0)
+            throw CLI::ValidationError(std::string(pair.first) + " excludes " + pair.second);
     }
 }
+
+int CommandLine::help(const std::string& name) const {
+    const CLI::App* command = name.empty() ? &app_ : command_named(app_, name);
+    if (command == nullptr) {
+        return usage_error(with_suggestion("no command " + name, name, command_names(app_)), nullptr);
+    }
+    // Not App::help, which shows the help of the command parsed instead.
+    const std::string text = command->get_formatter()->make_help(
+        command, command == &app_ ? "kxcpu" : "kxcpu " + command->get_name(), CLI::AppFormatMode::Normal);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kAllConverted;
+}
+
+int CommandLine::usage_error(const std::string& message, const CLI::App* command) const {
+    const std::string where = command == nullptr || command == &app_ ? "`kxcpu help` lists the commands"
+                                                                     : "`kxcpu help " + command->get_name() +
+                                                                           "` lists its options";
+    print_message(message + "\n" + where);
+    return kSetupFailed;
+}
+
+int CommandLine::run(int argc, const char* const* argv) {
+    const char* word = command_word(argc, argv);
+    if (word != nullptr && command_named(app_, word) == nullptr) {
+        return usage_error(with_suggestion("no command " + std::string(word), word, command_names(app_)), nullptr);
+    }
+    const CLI::App* command = nullptr;
+    try {
+        app_.parse(argc, argv);
+        for (const CLI::App* parsed : app_.get_subcommands()) command = parsed;
+        if (command != nullptr) check_options_before(*command);
+    } catch (const CLI::CallForHelp&) {
+        for (const CLI::App* parsed : app_.get_subcommands()) command = parsed;
+        // `kxcpu help` alone is the program's help.
+        if (command == help_) return help(help_topic_);
+        return help(command == nullptr ? std::string() : command->get_name());
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return kAllConverted;
+    } catch (const CLI::ParseError& error) {
+        for (const CLI::App* parsed : app_.get_subcommands()) command = parsed;
+        std::string message = error.what();
+        if (command == nullptr && word == nullptr)
+            message = "a command is required: " + CLI::detail::join(command_names(app_), ", ");
+        if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&error); extras != nullptr && command) {
+            const std::vector<std::string> unexpected = command->remaining();
+            if (!unexpected.empty() && unexpected.front().starts_with("--")) {
+                const std::string name = unexpected.front().substr(0, unexpected.front().find('='));
+                message = with_suggestion("no option " + name + " in " + command->get_name(), name,
+                                          option_names(*command));
+            }
+        }
+        return usage_error(message, command);
+    }
+    options_.setup.cpu_type = parse_cpu_type(cpu_type_).value_or(kDefaultCpuType);
+    if (command == help_) return help(help_topic_);
+    return dispatch();
+}
+
+int CommandLine::dispatch() {
+    try {
+        if (app_.got_subcommand(models_)) return run_models(options_);
+        if (app_.got_subcommand(conform_)) return run_conform(options_);
+        if (app_.got_subcommand(info_)) return run_info(options_);
+        if (app_.got_subcommand(registry_)) return run_registry(options_);
+        for (const auto& [command, which] : batch_) {
+            if (!app_.got_subcommand(command)) continue;
+            if (options_.input.designations.empty() && options_.input.input_file.empty())
+                return usage_error("no designations given: name them as arguments, '-' for standard input, or "
+                                   "--input FILE",
+                                   command);
+            return run_batch_command(which, options_);
+        }
+    } catch (const UsageError& error) {
+        for (const auto& [command, which] : batch_)
+            if (app_.got_subcommand(command)) return usage_error(error.what(), command);
+        return usage_error(error.what(), nullptr);
+    } catch (const SetupError& error) {
+        print_message(error.what());
+    } catch (const std::bad_alloc&) {
+        print_message("out of memory");
+    }
+    return kSetupFailed;
+}
+
+}  // namespace
 
 std::optional<std::uint32_t> parse_cpu_type(std::string_view text) noexcept {
     int base = 10;
@@ -216,77 +511,29 @@ std::optional<std::uint32_t> parse_cpu_type(std::string_view text) noexcept {
 
 namespace {
 
-int parse_and_run(int argc, const char* const* argv) {
-    CLI::App app("kxcpu: convert PLC device designations with the KXCPU_PLC_VA plug-in, loaded as the "
-                 "engineering tool loads it.",
-                 "kxcpu");
-    app.set_version_flag("--version", version_report,
-                         "show the versions of kxcpu, the platform, and the plug-in and code generator library a "
-                         "run loads, and exit");
-    // The same options on every system: "/path" is a path, not "/option".
-    app.allow_windows_style_options(false);
-    app.require_subcommand(1);
-    app.footer(kExitStatus);
-
-    CommandOptions options;
-    char default_cpu_type[16];
-    std::snprintf(default_cpu_type, sizeof default_cpu_type, "0x%04X", kDefaultCpuType);
-    std::string cpu_type = default_cpu_type;
-    std::vector<std::pair<CLI::App*, BatchCommand>> batch;
-    for (const BatchCommandInfo& batch_command : kBatchCommands) {
-        CLI::App* command = app.add_subcommand(batch_command.name, batch_command.description);
-        add_input_options(*command, options.input, batch_command.what);
-        if (batch_command.command != BatchCommand::Text && batch_command.command != BatchCommand::Radix)
-            add_prefix_option(*command, options.input);
-        if (batch_command.conversion_options) add_conversion_options(*command, options.conversion);
-        if (batch_command.command == BatchCommand::Radix)
-            command->add_option("--radix", options.radix, "the radix handed to RadixConvert")
-                ->type_name("N")
-                ->capture_default_str();
-        add_setup_options(*command, options.setup, cpu_type);
-        add_format_options(*command, options.format);
-        command->footer(kExitStatus);
-        batch.emplace_back(command, batch_command.command);
-    }
-    CLI::App* info = app.add_subcommand(
-        "info", "Show the plug-in, the registry file, the code generator libraries it names and the one the CPU "
-                "type selects, the handshake, the device check table size and the NOP code.");
-    add_setup_options(*info, options.setup, cpu_type);
-    add_format_options(*info, options.format);
-    info->footer("Exit status: 0 the set-up is complete, 2 something is missing (the report says what).");
-    CLI::App* models = app.add_subcommand("models", "List the CPU objects --model can make and their limits.");
-    add_format_options(*models, options.format);
-    CLI::App* conform = add_conform_command(app, options, cpu_type);
-    CLI::App* registry = add_registry_command(app, options.registry_file);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
-        return status == 0 ? kAllConverted : kSetupFailed;
-    } catch (const std::bad_alloc&) {  // --version reads files and the registry while parsing
-        std::fprintf(stderr, "kxcpu: out of memory\n");
-        return kSetupFailed;
-    }
-    options.setup.cpu_type = parse_cpu_type(cpu_type).value_or(kDefaultCpuType);
-
-    try {
-        if (app.got_subcommand(models)) return run_models(options);
-        if (app.got_subcommand(conform)) return run_conform(options);
-        if (app.got_subcommand(info)) return run_info(options);
-        if (app.got_subcommand(registry)) return run_registry(options);
-        for (const auto& [command, which] : batch) {
-            if (!app.got_subcommand(command)) continue;
-            if (options.input.designations.empty() && options.input.input_file.empty())
-                throw SetupError("no designations given: name them as arguments, '-' for standard input, or "
-                                 "--input FILE (see kxcpu " + command->get_name() + " --help)");
-            return run_batch_command(which, options);
-        }
-    } catch (const SetupError& error) {
-        std::fprintf(stderr, "kxcpu: %s\n", error.what());
-    }
-    return kSetupFailed;
+// Help and --version are written through stdio, whose failure shows only
+// when it is flushed (a full disk, a closed pipe). False, with the reason on
+// standard error, when the output was not written.
+bool standard_output_written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "kxcpu: writing the output failed: %s\n", std::strerror(errno));
+    return false;
 }
 
 }  // namespace
+
+int run(int argc, const char* const* argv) {
+    // Building and running the parser allocates too (--version reads files
+    // and the registry while parsing): running out of memory anywhere ends
+    // the run with one message.
+    try {
+        CommandLine command_line;
+        const int status = command_line.run(argc, argv);
+        return standard_output_written() ? status : kSetupFailed;
+    } catch (const std::bad_alloc&) {
+        print_message("out of memory");
+        return kSetupFailed;
+    }
+}
+
 }  // namespace kxcli

@@ -1,10 +1,12 @@
 #include "conversions.hpp"
 
 #include <cstring>
+#include <new>
 
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
 #include "record_hex.hpp"
+#include "record_lines.hpp"
 #include "wide_text.hpp"
 
 namespace kxcli {
@@ -13,21 +15,58 @@ namespace {
 constexpr std::string_view kDetailWithEx =
     "--detail cannot be combined with --ex: the EX operations have no detail conversion";
 
+// What each output holds before the call, so that one the plug-in did not
+// write can be told from one it did: no device code is 0xC3, and neither an
+// access size nor a radix nor RadixConvert's number (never negative) is
+// 0xC3C3C3C3. The strings start as NULL, as the interface asks of a host.
+constexpr std::uint8_t kMarkerByte = 0xC3;
+constexpr std::uint32_t kMarker = 0xC3C3C3C3u;
+constexpr EDevCode kMarkerRecord = {kMarkerByte, kMarkerByte, kMarker, kMarker, 0xC3C3, 0xC3C3, kMarkerByte, kMarkerByte};
+
+// The record the call left, when it wrote any of its first Size bytes.
+template <std::uint8_t Size>
+void take_record(Row& row, const EDevCode& record) noexcept {
+    if (std::memcmp(&record, &kMarkerRecord, Size) == 0) return;
+    row.record = record;
+    row.record_size = Size;
+}
+
+void take_access(Row& row, std::uint32_t access_size, std::uint32_t address_word) noexcept {
+    row.has_access_size = access_size != kMarker;
+    row.access_size = access_size;
+    row.has_address_word = address_word != kMarker;
+    row.address_word = address_word;
+}
+
+// A string output: NULL, the empty string, after a success was written as
+// such; after a failure it was not written.
+void take_text(Row& row, kx_wstr text) {
+    row.has_text = text != nullptr || row.result == KXCPU_OK;
+    if (row.has_text) assign_utf8(row.text, text);
+}
+
+ResultContext context_of(BatchCommand command, const ConversionOptions& options) {
+    return {.command = command,
+            .boundary_rule = !options.ex && !options.detail,
+            .range_checked = !options.no_range_check};
+}
+
 class Convert final : public Conversion {
 public:
     Convert(const CpuSession& session, const ConversionOptions& options)
-        : session_(session), kind_(convert_kind(options)), points_(options.points) {}
+        : Conversion(context_of(BatchCommand::Convert, options)),
+          session_(session),
+          kind_(convert_kind(options)),
+          points_(options.points) {}
 
     std::span<const ColumnSpec> columns() const override { return convert_columns(kind_.extended_record); }
 
-    void convert(std::string_view text, Row& row) override {
-        const std::optional<kx::WString> designation = wide(text, row);
-        if (!designation) return;
-        kx_wstr designation_word = designation->get();
-        EDevCode record{};
+    bool convert(std::string_view text, Row& row) override {
+        kx_wstr designation_word = host_text(text);
+        EDevCode record = kMarkerRecord;
         std::int32_t points = points_;
-        std::uint32_t access_size = 0;
-        std::uint32_t address_word = 0;
+        std::uint32_t access_size = kMarker;
+        std::uint32_t address_word = kMarker;
         std::uintptr_t arguments[KXCPU_ARGUMENT_WORDS] = {
             0,
             reinterpret_cast<std::uintptr_t>(&designation_word),
@@ -41,13 +80,14 @@ public:
                               : api.DeviceConvert(session_.cpu(), &request);
         row.has_points = true;
         row.points = points;
-        if (row.result != KXCPU_OK) return;
-        row.has_record = true;
-        row.extended_record = kind_.extended_record;
-        std::memcpy(&row.record, &record, kind_.extended_record ? sizeof(EDevCode) : sizeof(DevCode));
-        row.has_access = true;
-        row.access_size = access_size;
-        row.address_word = address_word;
+        if (kind_.extended_record)
+            take_record<sizeof(EDevCode)>(row, record);
+        else
+            take_record<sizeof(DevCode)>(row, record);
+        row.has_device_number = row.record_size != 0;
+        take_access(row, access_size, address_word);
+        explain(row);
+        return true;
     }
 
 private:
@@ -59,9 +99,12 @@ private:
 class Check final : public Conversion {
 public:
     Check(const CpuSession& session, const ConversionOptions& options)
-        : session_(session), detail_(options.detail), points_(options.points) {
+        : Conversion(context_of(BatchCommand::Check, options)),
+          session_(session),
+          detail_(options.detail),
+          points_(options.points) {
         const PluginApi& api = session.api();
-        if (options.ex && options.detail) throw SetupError(std::string(kDetailWithEx));
+        if (options.ex && options.detail) throw UsageError(std::string(kDetailWithEx));
         if (options.ex)
             operation_ = options.no_range_check ? api.DeviceCheckConvertNoRangeCheckEX : api.DeviceCheckConvertEX;
         else
@@ -70,23 +113,19 @@ public:
 
     std::span<const ColumnSpec> columns() const override { return check_columns(); }
 
-    void convert(std::string_view text, Row& row) override {
-        const std::optional<kx::WString> designation = wide(text, row);
-        if (!designation) return;
-        DeviceCheckConvertRequest request{designation->get(), static_cast<std::uint32_t>(points_),
-                                          detail_ ? 1u : 0u, nullptr, 0, 0, 0};
+    bool convert(std::string_view text, Row& row) override {
+        DeviceCheckConvertRequest request{host_text(text), static_cast<std::uint32_t>(points_),
+                                          detail_ ? 1u : 0u, nullptr, kMarker, kMarker, kMarker};
         row.result = operation_(session_.cpu(), &request);
         const kx::WString result_text = kx::WString::adopt(request.ResultText);
         row.has_points = true;
         row.points = static_cast<std::int32_t>(request.PointCount);
-        if (row.result != KXCPU_OK) return;
-        row.has_text = true;
-        assign_utf8(row.text, result_text.get());
-        row.has_radix = true;
+        take_text(row, result_text.get());
+        row.has_radix = request.Radix != kMarker;
         row.radix = request.Radix;
-        row.has_access = true;
-        row.access_size = request.AccessSize;
-        row.address_word = request.AddressWord;
+        take_access(row, request.AccessSize, request.AddressWord);
+        explain(row);
+        return true;
     }
 
 private:
@@ -98,19 +137,21 @@ private:
 
 class Size final : public Conversion {
 public:
-    explicit Size(const CpuSession& session) : session_(session) {}
+    explicit Size(const CpuSession& session) : Conversion({.command = BatchCommand::Size}), session_(session) {}
 
     std::span<const ColumnSpec> columns() const override { return size_columns(); }
 
-    void convert(std::string_view text, Row& row) override {
-        const std::optional<kx::WString> designation = wide(text, row);
-        if (!designation) return;
-        const kx_wstr designation_word = designation->get();
-        DevCode record{};
-        row.result = session_.api().DeviceSizeCheckConvert(session_.cpu(), &designation_word, &record);
-        if (row.result != KXCPU_OK) return;
-        row.has_record = true;
-        std::memcpy(&row.record, &record, sizeof record);
+    bool convert(std::string_view text, Row& row) override {
+        const kx_wstr designation_word = host_text(text);
+        EDevCode record = kMarkerRecord;
+        row.result = session_.api().DeviceSizeCheckConvert(session_.cpu(), &designation_word,
+                                                           reinterpret_cast<DevCode*>(&record));
+        take_record<sizeof(DevCode)>(row, record);
+        // The operation returns a device number only for G qualified by U3E0
+        // to U3FF at 10000 or more; elsewhere it writes 0 there.
+        row.has_device_number = row.record_size != 0 && std::uint32_t{record.DeviceNumber} != 0;
+        explain(row);
+        return true;
     }
 
 private:
@@ -119,15 +160,22 @@ private:
 
 class Text final : public Conversion {
 public:
-    explicit Text(const CpuSession& session) : session_(session) {}
+    explicit Text(const CpuSession& session) : Conversion({.command = BatchCommand::Text}), session_(session) {}
 
     std::span<const ColumnSpec> columns() const override { return text_columns(); }
 
-    void convert(std::string_view text, Row& row) override {
+    bool convert(std::string_view text, Row& row) override {
+        const RecordLines::Found found = lines_.find(text);
+        if (found.kind == RecordLines::Found::Kind::CsvHeader) return false;
+        if (found.kind == RecordLines::Found::Kind::Problem) {
+            row.problem = found.text;
+            return true;
+        }
+        row.input = found.text;
         EDevCode record{};
-        if (!parse_record_hex(text, record)) {
+        if (!parse_record_hex(found.text, record)) {
             row.problem = "not a record: give 20 (DevCode) or 32 (EDevCode) hex digits";
-            return;
+            return true;
         }
         kx_wstr received = nullptr;
         std::uintptr_t arguments[KXCPU_ARGUMENT_WORDS] = {0, reinterpret_cast<std::uintptr_t>(&received),
@@ -135,30 +183,34 @@ public:
         DeviceConvertRequest request{KXCPU_KIND_TEXT, arguments};
         row.result = session_.api().DeviceConvert(session_.cpu(), &request);
         const kx::WString owned = kx::WString::adopt(received);
-        if (row.result != KXCPU_OK) return;
-        row.has_text = true;
-        assign_utf8(row.text, owned.get());
+        take_text(row, owned.get());
+        explain(row);
+        return true;
     }
 
 private:
     const CpuSession& session_;
+    RecordLines lines_;
 };
 
 class Radix final : public Conversion {
 public:
-    Radix(const CpuSession& session, std::int32_t radix) : session_(session), radix_(radix) {}
+    Radix(const CpuSession& session, std::int32_t radix)
+        : Conversion({.command = BatchCommand::Radix, .radix = radix}), session_(session), radix_(radix) {}
 
     std::span<const ColumnSpec> columns() const override { return radix_columns(); }
 
-    void convert(std::string_view text, Row& row) override {
-        std::int32_t number = 0;
-        // RadixConvert takes the string by value and releases it.
-        std::optional<kx::WString> digits = wide(text, row);
-        if (!digits) return;
-        row.result = session_.api().RadixConvert(session_.cpu(), digits->release(), radix_, &number);
-        if (row.result != KXCPU_OK) return;
-        row.has_number = true;
+    bool convert(std::string_view text, Row& row) override {
+        auto number = static_cast<std::int32_t>(kMarker);
+        // RadixConvert takes the string by value and releases that reference.
+        const kx_wstr digits = host_text(text);
+        const kx_wstr reference = kx_wstr_copy(digits);
+        if (digits != nullptr && reference == nullptr) throw std::bad_alloc();  // the platform out of memory
+        row.result = session_.api().RadixConvert(session_.cpu(), reference, radix_, &number);
+        row.has_number = number != static_cast<std::int32_t>(kMarker);
         row.number = number;
+        explain(row);
+        return true;
     }
 
 private:
@@ -168,19 +220,40 @@ private:
 
 }  // namespace
 
-std::optional<kx::WString> Conversion::wide(std::string_view text, Row& row) {
-    scratch_.assign(text);
-    kx::WString units = kx::WString::from_utf8(scratch_.c_str());
-    // The empty string is null too; a null for any other text is the platform out of memory.
-    if (units.empty() && !text.empty()) {
-        row.problem = "out of memory: the designation could not be made a host string";
-        return std::nullopt;
+kx_wstr Conversion::host_text(std::string_view text) {
+    // The lines are checked before: well-formed UTF-8 without NUL, at most
+    // kMaxDesignationBytes. Nearly all are ASCII, which widens unit by unit.
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            units_[units++] = byte;
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        std::uint32_t code = byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units_[units++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            units_[units++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            units_[units++] = static_cast<char16_t>(code);
+        }
+        i += length;
     }
-    return units;
+    if (units == 0) return nullptr; // the empty string
+    if (kx_wstr_overwrite(text_.get(), units_.data(), units) != 0) {
+        // Made with room for the longest line, then written over.
+        text_ = kx::WString::from_utf16({units_.data(), units_.size()});
+        if (kx_wstr_overwrite(text_.get(), units_.data(), units) != 0) throw std::bad_alloc();
+    }
+    return text_.get();
 }
 
 ConvertKind convert_kind(const ConversionOptions& options) {
-    if (options.ex && options.detail) throw SetupError(std::string(kDetailWithEx));
+    if (options.ex && options.detail) throw UsageError(std::string(kDetailWithEx));
     if (options.ex) return {true, options.no_range_check ? KXCPU_KIND_NO_RANGE_CHECK : KXCPU_KIND_CONVERT, false};
     if (options.detail)
         return {false, options.no_range_check ? KXCPU_KIND_DETAIL_NO_RANGE_CHECK : KXCPU_KIND_DETAIL, true};

@@ -1,5 +1,6 @@
 #include "designation_input.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -10,13 +11,19 @@
 
 namespace kxcli {
 
-std::string_view designation_problem(std::string_view text, bool too_long) noexcept {
+std::string_view designation_problem(std::string_view text, bool too_long, bool plain_line) noexcept {
     if (too_long) return "longer than 1024 bytes";
     if (text.empty()) return "empty designation";
+    if (plain_line) return {};
     if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
     // Nearly every line is ASCII without a NUL: one pass tells.
+    static constexpr auto kPlainBytes = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 1; c < 0x80; ++c) plain[c] = true;
+        return plain;
+    }();
     bool plain = true;
-    for (const char c : text) plain &= c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    for (const char c : text) plain &= kPlainBytes[static_cast<unsigned char>(c)];
     if (plain) return {};
     if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
     if (!is_valid_utf8(text)) return "not valid UTF-8";
@@ -61,7 +68,7 @@ bool DesignationInput::next(Designation& designation) {
             if (reader_->next(line_)) {
                 designation.line = line_.number;
                 designation.text = line_.text;
-                designation.problem = designation_problem(line_.text, line_.too_long);
+                designation.problem = designation_problem(line_.text, line_.too_long, line_.plain);
                 return true;
             }
             reader_.reset();

@@ -24,7 +24,8 @@ struct Designation {
 
 // Why text cannot be a designation, or empty: empty text, a CR at its end
 // (a CRLF line), a NUL byte, ill-formed UTF-8, more than kMaxLineBytes.
-std::string_view designation_problem(std::string_view text, bool too_long) noexcept;
+// plain: every byte is known to be printable ASCII or TAB.
+std::string_view designation_problem(std::string_view text, bool too_long, bool plain = false) noexcept;
 
 class DesignationInput {
 public:

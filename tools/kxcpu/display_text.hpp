@@ -22,8 +22,18 @@ enum class Controls {
 // Appends text with every ill-formed sequence replaced by U+FFFD.
 void append_sanitized(std::string& out, std::string_view text, Controls controls);
 
-// Characters (code points) of well-formed UTF-8: the width of a table cell.
+// The columns a character takes on a terminal: 2 for East Asian wide and
+// full-width characters, 0 for combining marks and other zero-width
+// characters, else 1. Our own table, not the C library's wcwidth, so that
+// every system aligns a table alike.
+int character_width(char32_t c) noexcept;
+
+// The columns well-formed UTF-8 without controls takes: the width of a table
+// cell.
 std::size_t display_width(std::string_view utf8) noexcept;
+
+// The bytes of the longest start of utf8 that takes at most width columns.
+std::size_t bytes_within_width(std::string_view utf8, std::size_t width) noexcept;
 
 }  // namespace kxcli
 

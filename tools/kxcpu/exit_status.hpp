@@ -21,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command line that asks for something impossible: a SetupError whose
+// message is followed by where the command's options are explained.
+class UsageError : public SetupError {
+public:
+    using SetupError::SetupError;
+};
+
 }  // namespace kxcli
 
 #endif  // KXCPU_CLI_EXIT_STATUS_HPP

@@ -8,6 +8,7 @@
 #include "row_writer.hpp"
 #include "setup.hpp"
 #include "system.hpp"
+#include "terminal_layout.hpp"
 #include "versions.hpp"
 
 namespace kxcli {
@@ -22,6 +23,12 @@ std::string_view handshake_item(std::uint32_t key) {
     case KXCPU_HANDSHAKE_KEY_RECORDS: return "handshake.records";
     }
     return "handshake.unknown_key";
+}
+
+// An unknown key is answered by leaving the record alone.
+std::string_view handshake_state(const HandshakeCheck& check) {
+    if (check.key == kUnknownHandshakeKey) return check.answered ? "left the record alone" : "wrote into the record";
+    return check.answered ? "answered" : "not answered";
 }
 
 class InfoRows {
@@ -47,7 +54,7 @@ int run_info(const CommandOptions& options) {
     const GeneratorKind selected = generator_for_cpu_type(options.setup.cpu_type);
 
     OutputBuffer out(system::kStandardOutput);
-    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kInfoColumns, out, terminal_layout());
     InfoRows rows(*writer);
     rows.add("version", std::string(KXCPU_VERSION));
     rows.add("platform.version", std::string(kx_platform_version()));
@@ -55,11 +62,16 @@ int run_info(const CommandOptions& options) {
     rows.add("plugin.version", library_version(setup.plugin().path()));
     rows.add("model", std::string(session.model().name) + " (" + std::string(session.model().factory_name) + ")");
     for (const HandshakeCheck& check : setup.handshake())
-        rows.add(handshake_item(check.key), check.answered ? std::string("answered") : std::string("not answered"));
+        rows.add(handshake_item(check.key), Cell::of_fixed_text(handshake_state(check)));
     rows.add("registry", registry.source.empty()       ? std::string("(in-memory store)")
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");
     rows.add("registry.status", registry_setup(registry));
+    for (const kx_reg_skipped_line& skipped : registry.skipped)
+        rows.add("registry.skipped", "line " + std::to_string(skipped.line) + ": " + skipped.reason);
+    if (registry.skipped_count > registry.skipped.size())
+        rows.add("registry.skipped",
+                 std::to_string(registry.skipped_count - registry.skipped.size()) + " more lines");
     rows.add("install_path", registry.install_path ? Cell::of_text(*registry.install_path) : Cell::null());
     for (const GeneratorEntry& entry : registry.generators) {
         const std::string item = "generator." + std::string(entry.key->label);
@@ -102,7 +114,7 @@ int run_models(const CommandOptions& options) {
                                               {Column::Number, "ext_file_register_block_limit", true, true},
                                               {Column::Points, "file_register_point_limit", true, true}};
     OutputBuffer out(system::kStandardOutput);
-    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(options.format, kColumns, out, terminal_layout());
     for (const Model& model : kModels) {
         const Cell cells[] = {Cell::of_text(model.name), Cell::of_text(model.class_name),
                               Cell::of_text(model.factory_name),

@@ -1,6 +1,7 @@
 #include "line_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -13,6 +14,13 @@ namespace {
 
 // Some editors start a UTF-8 file with one; it is no part of the first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
+    plain['\t'] = true;
+    return plain;
+}();
 
 }  // namespace
 
@@ -43,7 +51,13 @@ bool LineReader::next(Line& line) {
     for (;;) {
         const char* start = buffer_.data() + begin_;
         const std::size_t pending = end_ - begin_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', pending));
+        // Up to the first byte that is not plain: the LF, nearly always.
+        const char* at = start;
+        const char* const end = start + pending;
+        while (at != end && kPlainBytes[static_cast<unsigned char>(*at)]) ++at;
+        const bool plain = at == end || *at == '\n';
+        const auto* lf = at != end && *at == '\n' ? at
+                                                  : static_cast<const char*>(std::memchr(at, '\n', end - at));
         if (skipping_) {
             if (lf != nullptr) {
                 begin_ += static_cast<std::size_t>(lf - start) + 1;
@@ -55,6 +69,7 @@ bool LineReader::next(Line& line) {
             const std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - start) : pending;
             line.number = ++number_;
             line.too_long = length > kMaxLineBytes;
+            line.plain = plain;
             line.text = {start, std::min(length, kMaxLineBytes)};
             if (line.number == 1 && line.text.starts_with(kByteOrderMark)) line.text.remove_prefix(kByteOrderMark.size());
             if (lf != nullptr) {

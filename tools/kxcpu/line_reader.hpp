@@ -19,6 +19,9 @@ struct Line {
     std::string_view text;    // without the LF (and without a UTF-8 byte order mark
                               // at the start of the file); valid until the next call
     bool too_long = false;    // text then holds the first kMaxLineBytes bytes
+    // Every byte of the line is printable ASCII or TAB, as nearly every
+    // designation is: the one pass that finds the line's end tells.
+    bool plain = false;
 };
 
 class LineReader {

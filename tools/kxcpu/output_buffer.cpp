@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "exit_status.hpp"
 #include "system.hpp"
@@ -25,17 +26,27 @@ void OutputBuffer::grow(std::size_t bytes) {
     data_.reset(new char[capacity_]);
 }
 
-void OutputBuffer::flush() {
+namespace {
+
+void write_all(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
-    while (done < size_) {
-        const long n = system::write_some(fd_, data_.get() + done, size_ - done);
-        if (n < 0) {
-            size_ = 0;
-            throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));
-        }
+    while (done < size) {
+        const long n = system::write_some(fd, data + done, size - done);
+        if (n < 0) throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));
         done += static_cast<std::size_t>(n);
     }
-    size_ = 0;
+}
+
+}  // namespace
+
+void OutputBuffer::flush() {
+    const std::size_t size = std::exchange(size_, 0);
+    write_all(fd_, data_.get(), size);
+}
+
+void OutputBuffer::write_through(std::string_view bytes) {
+    flush();
+    write_all(fd_, bytes.data(), bytes.size());
 }
 
 }  // namespace kxcli

@@ -31,6 +31,9 @@ public:
         std::memcpy(at, text.data(), text.size());
         commit(at + text.size());
     }
+    // What is buffered, then bytes straight from where they lie: for a block
+    // that is laid out already, no copy. Throws SetupError when a write fails.
+    void write_through(std::string_view bytes);
     // Throws SetupError when the write fails.
     void flush();
 

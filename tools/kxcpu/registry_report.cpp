@@ -90,6 +90,16 @@ std::string how_to_register(const RegistryReport& report) {
     return "Register the generator of this tree: `" + command + "`, " + other;
 }
 
+void read_skipped_lines(RegistryReport& report) {
+    report.skipped_count = kx_registry_skipped_lines(nullptr, 0);
+    report.skipped.resize(std::min<std::size_t>(report.skipped_count, KX_REGISTRY_SKIPPED_LINES_KEPT));
+    report.skipped.resize(std::min(report.skipped.size(),
+                                   kx_registry_skipped_lines(report.skipped.data(), report.skipped.size())));
+}
+
+// A key or value that is not there, where a skipped line may say why.
+bool missing(const GeneratorEntry& entry) { return !entry.loads && !entry.name; }
+
 }  // namespace
 
 void select_registry(const std::string& file) {
@@ -111,6 +121,7 @@ RegistryReport read_registry_report() {
     report.kind = kx_registry_kind();
     report.source_readable = report.kind != KX_REGISTRY_FILE || readable(report.source);
     if (install.read()) report.install_path = utf16_to_utf8(install.text);
+    read_skipped_lines(report);
 
     // The plug-in's discovery: each block reads its values with the plug-in's
     // own rule, and a value it cannot read ends the discovery.
@@ -139,6 +150,17 @@ RegistryReport read_registry_report() {
     return report;
 }
 
+std::vector<std::string> skipped_lines_shown(const RegistryReport& report) {
+    const std::string file = report.source.empty() ? std::string("(in-memory store)") : report.source;
+    std::vector<std::string> shown;
+    for (const kx_reg_skipped_line& skipped : report.skipped)
+        shown.push_back(file + ":" + std::to_string(skipped.line) + ": skipped: " + skipped.reason);
+    if (report.skipped_count > report.skipped.size())
+        shown.push_back(file + ": " + std::to_string(report.skipped_count - report.skipped.size()) +
+                        " more lines skipped");
+    return shown;
+}
+
 std::string registry_setup(const RegistryReport& report) {
     for (const GeneratorEntry& entry : report.generators)
         if (!entry.name) return "not set up: " + entry.problem;
@@ -159,8 +181,13 @@ void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const std::string where = report.kind == KX_REGISTRY_MACHINE ? "the registry " + report.source
                               : report.source.empty()            ? "the in-memory registry"
                                                                  : "the registry file " + report.source;
-    throw SetupError("the " + std::string(entry.key->label) + " code generator library, which the CPU type selects, "
-                     "cannot be used: " + entry.problem + " (in " + where + "). " + fix);
+    std::string message = "the " + std::string(entry.key->label) +
+                          " code generator library, which the CPU type selects, cannot be used: " + entry.problem +
+                          " (in " + where + "). " + fix;
+    // The line that should have held the missing value may be among them.
+    if (missing(entry))
+        for (const std::string& line : skipped_lines_shown(report)) (message += '\n') += line;
+    throw SetupError(message);
 }
 
 }  // namespace kxcli

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generator_selection.hpp"
 #include "kxplatform.h"
@@ -28,7 +29,14 @@ struct RegistryReport {
     bool source_readable = false;
     std::optional<std::string> install_path;
     std::array<GeneratorEntry, 3> generators; // main, PKT, TL
+    // The lines of a .reg store the platform could not read: the first
+    // KX_REGISTRY_SKIPPED_LINES_KEPT, and how many there were.
+    std::vector<kx_reg_skipped_line> skipped;
+    std::size_t skipped_count = 0;
 };
+
+// "FILE:LINE: reason" for each skipped line, and how many more there were.
+std::vector<std::string> skipped_lines_shown(const RegistryReport& report);
 
 // Makes the platform read file (before any CPU object exists); an empty name
 // keeps the platform's default. Throws SetupError when the file cannot be read.

@@ -37,6 +37,16 @@ void close_file(int fd) noexcept;
 long read_some(int fd, char* buffer, std::size_t size) noexcept;
 long write_some(int fd, const char* data, std::size_t size) noexcept;
 
+// Standard output, when it is a terminal: its width in columns (0 when it
+// cannot be told) and whether it shows colour escapes (on Windows, once the
+// console is asked to).
+struct Terminal {
+    bool is_terminal = false;
+    std::size_t width = 0;
+    bool colour = false;
+};
+Terminal standard_output_terminal() noexcept;
+
 }  // namespace kxcli::system
 
 #endif  // KXCPU_CLI_SYSTEM_HPP

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,16 @@ long write_some(int fd, const char* data, std::size_t size) noexcept {
         const ssize_t n = write(fd, data, size);
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
     }
+}
+
+Terminal standard_output_terminal() noexcept {
+    Terminal terminal;
+    terminal.is_terminal = isatty(kStandardOutput) == 1;
+    if (!terminal.is_terminal) return terminal;
+    winsize size{};
+    if (ioctl(kStandardOutput, TIOCGWINSZ, &size) == 0) terminal.width = size.ws_col;
+    terminal.colour = true;
+    return terminal;
 }
 
 }  // namespace kxcli::system

@@ -81,4 +81,19 @@ long read_some(int fd, char* buffer, std::size_t size) noexcept { return _read(f
 
 long write_some(int fd, const char* data, std::size_t size) noexcept { return _write(fd, data, chunk(size)); }
 
+Terminal standard_output_terminal() noexcept {
+    Terminal terminal;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || output == nullptr || GetConsoleMode(output, &mode) == 0) return terminal;
+    terminal.is_terminal = true;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(output, &info) != 0)
+        terminal.width = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+    // Escapes are shown once the console is asked to (Windows 10 and later).
+    constexpr DWORD kVirtualTerminalProcessing = 0x0004;
+    terminal.colour = SetConsoleMode(output, mode | kVirtualTerminalProcessing) != 0;
+    return terminal;
+}
+
 }  // namespace kxcli::system

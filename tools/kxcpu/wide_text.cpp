@@ -8,8 +8,18 @@
 namespace kxcli {
 
 void assign_utf8(std::string& out, kx_wstr s) {
-    // One pass when the text fits what out already holds (the usual case in a
-    // batch), two otherwise. data() has room for size() + 1 bytes, the NUL included.
+    // ASCII, as nearly every text the plug-in gives is, unit by unit.
+    const char16_t* units = kx_wstr_units(s);
+    const std::size_t length = kx_wstr_length(s);
+    char16_t bits = 0;
+    for (std::size_t i = 0; i < length; ++i) bits |= units[i];
+    if (bits < 0x80) {
+        out.resize(length);
+        for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char>(units[i]);
+        return;
+    }
+    // One pass when the text fits what out already holds, two otherwise.
+    // data() has room for size() + 1 bytes, the NUL included.
     out.resize(std::max<std::size_t>(out.capacity(), 15));
     std::size_t needed = kx_wstr_to_utf8(s, out.data(), out.size() + 1);
     if (needed > out.size()) {

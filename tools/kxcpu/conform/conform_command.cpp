@@ -17,6 +17,7 @@
 #include "exit_status.hpp"
 #include "row_writer.hpp"
 #include "system.hpp"
+#include "terminal_layout.hpp"
 #include "utf8_path.hpp"
 
 namespace kxcli {
@@ -87,7 +88,7 @@ void check_corpus_file(Report& report, const ConformSettings& settings) {
 
 void write_report(const Report& report, OutputFormat format) {
     OutputBuffer out(system::kStandardOutput);
-    const std::unique_ptr<RowWriter> writer = make_row_writer(format, kColumns, out);
+    const std::unique_ptr<RowWriter> writer = make_row_writer(format, kColumns, out, terminal_layout());
     const auto text = [](const std::string& value) { return value.empty() ? Cell::null() : Cell::of_text(value); };
     for (const CheckRow& row : report.rows()) {
         const Cell cells[] = {Cell::of_text(row.check),       Cell::of_text(verdict_name(row.verdict)),

@@ -1,0 +1,67 @@
+#include "record_lines.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace kxcli {
+namespace {
+
+constexpr std::string_view kRecordKey = "record";
+constexpr std::string_view kNoRecord = "the row has no record: its conversion wrote none";
+constexpr std::string_view kNoRecordKey = "a JSON line without a \"record\" key: give kxcpu's own output of convert or size";
+constexpr std::string_view kNotJson = "not a record: a line that begins with { is read as JSON, and this is none";
+
+// The fields of one CSV line, RFC 4180 quotes removed.
+std::vector<std::string> csv_fields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+RecordLines::Found RecordLines::find(std::string_view line) {
+    if (line.starts_with('{')) {
+        const nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
+        if (!row.is_object()) return {Found::Kind::Problem, kNotJson};
+        const auto record = row.find(kRecordKey);
+        if (record == row.end()) return {Found::Kind::Problem, kNoRecordKey};
+        if (!record->is_string()) return {Found::Kind::Problem, kNoRecord};
+        record_ = record->get<std::string>();
+        return {Found::Kind::Record, record_};
+    }
+    if (line.starts_with("line,")) {
+        const std::vector<std::string> keys = csv_fields(line);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] != kRecordKey) continue;
+            csv_record_column_ = i;
+            csv_fields_ = keys.size();
+            return {Found::Kind::CsvHeader, {}};
+        }
+    }
+    if (csv_fields_ != 0 && line.find(',') != std::string_view::npos) {
+        std::vector<std::string> fields = csv_fields(line);
+        if (fields.size() == csv_fields_) {
+            record_ = std::move(fields[csv_record_column_]);
+            if (record_.empty()) return {Found::Kind::Problem, kNoRecord};
+            return {Found::Kind::Record, record_};
+        }
+    }
+    return {Found::Kind::Record, line};
+}
+
+}  // namespace kxcli
