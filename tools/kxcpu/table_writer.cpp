@@ -183,10 +183,10 @@ protected:
 
         [[gnu::always_inline]] void next(std::size_t shown) {
             column = shown;
-            const Shown& spec = writer.columns_[shown];
-            right = spec.right;
+            const Shown& shown_column = writer.columns_[shown];
+            right = shown_column.right;
             last = shown + 1 == writer.columns_.size();
-            width = spec.width;
+            width = shown_column.width;
         }
 
         [[gnu::always_inline]] void null() {
