@@ -97,10 +97,12 @@ std::unique_ptr<kxcli::Conversion> conversion_for(std::uint8_t choice, const kxc
     }
 }
 
-// One row per line, after the header of the table and of CSV. A JSON row
-// starts with its line number; the first and the last are parsed whole
-// (parsing them all would cost more than the rest of a run).
-void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t lines) {
+// One row per line, after the header of the table and of CSV, but for the
+// lines that give none: `text` takes the header of a CSV table of kxcpu's
+// (which names a "record" column) as no row of its own. A JSON row starts
+// with its line number; the first and the last are parsed whole (parsing
+// them all would cost more than the rest of a run).
+void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t lines, std::size_t rowless) {
     const bool json = format == kxcli::OutputFormat::Json;
     std::size_t rows = 0;
     while (!output.empty()) {
@@ -116,7 +118,8 @@ void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t
             require(parsed.is_object() && parsed.at("line") == rows);
         }
     }
-    require(rows == lines + (json ? 0 : 1));
+    const std::size_t header = json ? 0 : 1;
+    require(rows <= lines + header && rows + rowless >= lines + header);
 }
 
 }  // namespace
@@ -151,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(status == 0 || status == 1);
     }
     kxcli::system::close_file(fd);
-    check_rows(format, output.read(), options.designations.size());
+    std::size_t rowless = 0;
+    if (command % 5 == 3)
+        for (const std::string& line : options.designations) rowless += line.find("record") != std::string::npos;
+    check_rows(format, output.read(), options.designations.size(), rowless);
     return 0;
 }
