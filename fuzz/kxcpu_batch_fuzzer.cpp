@@ -5,6 +5,7 @@
 // command, a format and options from the input, through the plug-in and the
 // reference code generator library, and must write one row for each line
 // (JSON rows must parse, and tell their lines in order).
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -100,11 +101,14 @@ std::unique_ptr<kxcli::Conversion> conversion_for(std::uint8_t choice, const kxc
 // One row per line, after the header of the table and of CSV, but for the
 // lines that give none: `text` takes the header of a CSV table of kxcpu's
 // (which names a "record" column) as no row of its own. A JSON row starts
-// with its line number; the first and the last are parsed whole (parsing
-// them all would cost more than the rest of a run).
+// with the number of its line, so the numbers rise and skip only such
+// lines; the first and the last row are parsed whole (parsing them all
+// would cost more than the rest of a run).
 void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t lines, std::size_t rowless) {
     const bool json = format == kxcli::OutputFormat::Json;
+    constexpr std::string_view kLineKey = "{\"line\":";
     std::size_t rows = 0;
+    std::size_t line = 0;
     while (!output.empty()) {
         const std::size_t end = output.find('\n');
         require(end != std::string_view::npos);
@@ -112,10 +116,15 @@ void check_rows(kxcli::OutputFormat format, std::string_view output, std::size_t
         output.remove_prefix(end + 1);
         ++rows;
         if (!json) continue;
-        require(row.starts_with("{\"line\":" + std::to_string(rows) + ",") && row.ends_with('}'));
+        require(row.starts_with(kLineKey) && row.ends_with('}'));
+        std::size_t number = 0;
+        const char* digits = row.data() + kLineKey.size();
+        const auto [after, error] = std::from_chars(digits, row.data() + row.size(), number);
+        require(error == std::errc() && *after == ',' && number > line && number <= lines);
+        line = number;
         if (rows == 1 || output.empty()) {
             const nlohmann::json parsed = nlohmann::json::parse(row, nullptr, false);
-            require(parsed.is_object() && parsed.at("line") == rows);
+            require(parsed.is_object() && parsed.at("line") == number);
         }
     }
     const std::size_t header = json ? 0 : 1;
