@@ -203,10 +203,7 @@ public:
     bool convert(std::string_view text, Row& row) override {
         auto number = static_cast<std::int32_t>(kMarker);
         // RadixConvert takes the string by value and releases that reference.
-        const kx_wstr digits = host_text(text);
-        const kx_wstr reference = kx_wstr_copy(digits);
-        if (digits != nullptr && reference == nullptr) throw std::bad_alloc();  // the platform out of memory
-        row.result = session_.api().RadixConvert(session_.cpu(), reference, radix_, &number);
+        row.result = session_.api().RadixConvert(session_.cpu(), kx_wstr_copy(host_text(text)), radix_, &number);
         row.has_number = number != static_cast<std::int32_t>(kMarker);
         row.number = number;
         explain(row);
