@@ -1,9 +1,9 @@
 // CSV (RFC 4180 quoting, LF line ends): a header row of the column keys, then
 // one row per line. Null cells are empty fields.
 #include <algorithm>
-#include <array>
 
 #include "batch_columns.hpp"
+#include "byte_class.hpp"
 #include "display_text.hpp"
 #include "row_writer.hpp"
 
@@ -11,18 +11,9 @@ namespace kxcli {
 namespace {
 
 // Printable ASCII and TAB, but for comma and quote: a field as it is.
-constexpr auto kPlainBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c <= 0x7E; ++c) plain[c] = c != ',' && c != '"';
-    plain['\t'] = true;
-    return plain;
-}();
-
-bool is_plain(std::string_view text) {
-    bool plain = true;
-    for (const char c : text) plain &= kPlainBytes[static_cast<unsigned char>(c)];
-    return plain;
-}
+constexpr ByteClass kPlainBytes([](int c) {
+    return c == '\t' || (c >= 0x20 && c <= 0x7E && c != ',' && c != '"');
+});
 
 // The field as written: sanitized, and quoted when it holds a comma, a quote
 // or a line end.
@@ -71,7 +62,7 @@ protected:
 
         [[gnu::always_inline]] void null() {} // an empty field
         [[gnu::always_inline]] void text(std::string_view text) {
-            if (is_plain(text)) {
+            if (kPlainBytes.holds_only(text)) {
                 make_room(text.size());
                 at = copy_text(at, text);
             } else {

@@ -1,10 +1,10 @@
 #include "designation_input.hpp"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "byte_class.hpp"
 #include "display_text.hpp"
 #include "exit_status.hpp"
 #include "system.hpp"
@@ -17,14 +17,8 @@ std::string_view designation_problem(std::string_view text, bool too_long, bool 
     if (plain_line) return {};
     if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
     // Nearly every line is ASCII without a NUL: one pass tells.
-    static constexpr auto kPlainBytes = [] {
-        std::array<bool, 256> plain{};
-        for (int c = 1; c < 0x80; ++c) plain[c] = true;
-        return plain;
-    }();
-    bool plain = true;
-    for (const char c : text) plain &= kPlainBytes[static_cast<unsigned char>(c)];
-    if (plain) return {};
+    static constexpr ByteClass kAsciiWithoutNul([](int c) { return c >= 1 && c < 0x80; });
+    if (kAsciiWithoutNul.holds_only(text)) return {};
     if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
     if (!is_valid_utf8(text)) return "not valid UTF-8";
     return {};

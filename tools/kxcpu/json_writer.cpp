@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch_columns.hpp"
+#include "byte_class.hpp"
 #include "row_writer.hpp"
 
 namespace kxcli {
@@ -21,16 +22,7 @@ std::string quoted(std::string_view text) {
 }
 
 // ASCII that goes into a JSON string as it is: no control, quote or backslash.
-bool is_plain(std::string_view text) {
-    static constexpr auto kPlain = [] {
-        std::array<bool, 256> plain{};
-        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-        return plain;
-    }();
-    bool plain = true;
-    for (const char c : text) plain &= kPlain[static_cast<unsigned char>(c)];
-    return plain;
-}
+constexpr ByteClass kPlainBytes([](int c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
 
 bool is_ascii(std::string_view text) {
     unsigned char any = 0;
@@ -100,7 +92,7 @@ protected:
 
         [[gnu::always_inline]] void null() { at = std::copy_n("null", 4, at); }
         [[gnu::always_inline]] void text(std::string_view text) {
-            if (is_plain(text)) {
+            if (kPlainBytes.holds_only(text)) {
                 make_room(text.size() + 2);
                 *at = '"';
                 at = copy_text(at + 1, text);

@@ -1,11 +1,11 @@
 #include "line_reader.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "byte_class.hpp"
 #include "exit_status.hpp"
 #include "system.hpp"
 
@@ -15,12 +15,7 @@ namespace {
 // Some editors start a UTF-8 file with one; it is no part of the first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr auto kPlainBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
-    plain['\t'] = true;
-    return plain;
-}();
+constexpr ByteClass kPlainBytes([](int c) { return c == '\t' || (c >= 0x20 && c < 0x7F); });
 
 }  // namespace
 
@@ -54,7 +49,7 @@ bool LineReader::next(Line& line) {
         // Up to the first byte that is not plain: the LF, nearly always.
         const char* at = start;
         const char* const end = start + pending;
-        while (at != end && kPlainBytes[static_cast<unsigned char>(*at)]) ++at;
+        while (at != end && kPlainBytes.contains(*at)) ++at;
         const bool plain = at == end || *at == '\n';
         const auto* lf = at != end && *at == '\n' ? at
                                                   : static_cast<const char*>(std::memchr(at, '\n', end - at));

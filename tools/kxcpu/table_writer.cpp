@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "batch_columns.hpp"
+#include "byte_class.hpp"
 #include "display_text.hpp"
 #include "messages.hpp"
 #include "row_writer.hpp"
@@ -75,16 +76,7 @@ private:
     return at + n;
 }
 
-bool is_printable_ascii(std::string_view text) {
-    static constexpr auto kPrintable = [] {
-        std::array<bool, 256> printable{};
-        for (int c = 0x20; c < 0x7F; ++c) printable[c] = true;
-        return printable;
-    }();
-    bool printable = true;
-    for (const char c : text) printable &= kPrintable[static_cast<unsigned char>(c)];
-    return printable;
-}
+constexpr ByteClass kPrintableAscii([](int c) { return c >= 0x20 && c < 0x7F; });
 
 // A fixed text as the table shows it: escaped, followed by kCopySlack blanks.
 struct ShownText {
@@ -196,7 +188,7 @@ protected:
             });
         }
         [[gnu::always_inline]] void text(std::string_view text) {
-            if (is_printable_ascii(text)) return put_text(text, text.size()); // shown as it is
+            if (kPrintableAscii.holds_only(text)) return put_text(text, text.size()); // shown as it is
             std::string& shown = writer.scratch_;
             shown.clear();
             append_sanitized(shown, text, Controls::Escape);
