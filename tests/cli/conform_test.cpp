@@ -226,14 +226,22 @@ TEST(Conform, TheCorpusFileAddsDesignationsAsAHostWritesThem) {
     EXPECT_EQ(run.verdict("robustness.records"), "pass");
 }
 
-TEST(Conform, ALibraryThatCannotBeLoadedIsExitStatusTwo) {
+// A file that is no library fails the load check, in a probe: conform
+// itself never loads what it checks. A path that names no file is a usage
+// error.
+TEST(Conform, ALibraryThatCannotBeLoadedFailsItsLoadCheck) {
     const TemporaryFile not_a_library("just text\n", "libnot.so");
-    for (const std::string& path : {not_a_library.path(), std::string("/nonexistent/libgen.so")}) {
-        const ProcessResult run = run_kxcpu({"conform", path});
-        EXPECT_EQ(run.exit_status, 2) << path;
-        EXPECT_THAT(run.err, HasSubstr("cannot be loaded")) << path;
-        EXPECT_EQ(run.out, "");
-    }
+    const Conform run = conform(not_a_library.path());
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_EQ(run.verdict("exports.load"), "fail");
+    EXPECT_THAT(run.field("exports.load", "answer"), HasSubstr("refused"));
+    EXPECT_EQ(run.verdict("text.round_trip"), "skipped");
+    EXPECT_THAT(run.field("text.round_trip", "note"), HasSubstr("does not load"));
+
+    const ProcessResult missing = run_kxcpu({"conform", "/nonexistent/libgen.so"});
+    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_THAT(missing.err, HasSubstr("is not a file"));
+    EXPECT_EQ(missing.out, "");
     EXPECT_EQ(run_kxcpu({"conform"}).exit_status, 2);
 }
 

@@ -346,11 +346,22 @@ void CommandLine::add_conform() {
             },
             "a number of seconds from 0.001 to 86400"))
         ->option_text("SECONDS");
+    place.grouped(conform_->add_option("--deadline", conform.deadline_seconds,
+                                       "seconds the whole run may take; the checks not reached by then are not run "
+                                       "and the run fails (default 300, at most a day)"),
+                  kProbeGroup)
+        ->check(validator(
+            [](const std::string& text) {
+                double seconds = 0;
+                return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
+            },
+            "a number of seconds from 0.001 to 86400"))
+        ->option_text("SECONDS");
     add_format_options(place, options_.format);
     conform_->add_option("--probe", conform.probe)->group("");
     conform_->add_option("--probe-from", conform.probe_from)->group("");
-    conform_->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed, 2 the library "
-                     "cannot be loaded, or a usage error.");
+    conform_->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed (a library that "
+                     "cannot be loaded included), 2 a usage error, or conform itself failed (out of memory, say).");
 }
 
 void CommandLine::add_registry() {

@@ -36,6 +36,13 @@ inline constexpr std::size_t kEntryCount = std::size(kEntryNames);
 
 constexpr const char* entry_name(Entry entry) { return kEntryNames[static_cast<std::size_t>(entry)]; }
 
+// Told of each call into the library just before it is made: a probe
+// announces the call to kxcpu conform, so that a crash names it. Null: no
+// one is told. One per process (a probe calls from one thread).
+using CallAnnouncer = void (*)(Entry entry, void* context);
+void announce_calls(CallAnnouncer announcer, void* context) noexcept;
+void announce(Entry entry) noexcept;
+
 struct GeneratorApi {
 #define KXCONFORM_ENTRY_MEMBER_(name) kx_gen_##name##_fn name = nullptr;
     KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_MEMBER_)

@@ -58,10 +58,13 @@ void close_twice(Probe& probe) {
     object.open(probe.settings().open_items());
     const kx_gen g = object.release();
     probe.begin(2, kCloseTwice, "Close()");
+    announce(Entry::Close);
     const std::uint32_t first = api.Close(g);
     probe.begin(2, kCloseTwice, "Close() again");
+    announce(Entry::Close);
     const std::uint32_t second = api.Close(g);
     probe.begin(2, kCloseTwice, "ObjectDelete()");
+    announce(Entry::ObjectDelete);
     api.ObjectDelete(g);
     probe.observe(Verdict::Pass, kCloseTwice,
                   {"Close, Close, ObjectDelete", "Close answered " + shown_code(first) + ", then " + shown_code(second),
