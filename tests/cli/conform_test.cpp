@@ -154,6 +154,13 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
          "robustness.unpaired_surrogates", "crashed"},
         {"a hang on one character", "ChangeTextToDevcode on_text=Q hang\n", "robustness.single_characters", "hung"},
         {"ChangePToMcode without task memory", "", "nop.task_memory", "word 0 of the request is still 0", false},
+        {"a reverse text of 100 units", "ChangeEdevToTextcode on_device=0x20 text=" + std::string(100, 'X') + "\n",
+         "text.round_trip", "100 units"},
+        {"a size check without a flag", "CheckDeviceKind on_device=0x20 flag=0\n", "kinds.size_check", "flag 0"},
+        {"the plug-in's own prefix mark as a qualifier",
+         "ChangeTextToEdevcode on_text=D0 edev=0x20,0xDA,0,0,0,0,0,0\n"
+         "ChangeTextToDevcode on_text=D0 dev=0x20,0xDA,0,0\n",
+         "text.device_codes", "ExtDeviceCode 0xDA"},
     };
     for (const auto& c : cases) {
         const Conform run = small_generator(c.script, {"--timeout", "2"}, c.nop_code);
