@@ -120,7 +120,7 @@ void run_groups(const CommandOptions& options, Report& report) try {
         const GroupEnd end = run_probe_group(groups[i], launch, report);
         const std::span<const ProbeGroup> rest = groups.subspan(i + 1);
         if (end == GroupEnd::NotLoaded) {
-            note_unrun(report, rest, "not checked: the library does not load (" + std::string(kLoadCheck) + ")");
+            note_unrun(report, groups.subspan(i), "not checked: the library does not load (" + std::string(kLoadCheck) + ")");
             return;
         }
         if (end == GroupEnd::DeadlinePassed) {
@@ -184,7 +184,10 @@ int run_probe(const CommandOptions& options) {
         const std::size_t count = group->case_count(settings);
         {
             Probe probe(settings, library->api(), writer);
-            for (std::size_t i = from; i < count; ++i) group->run_case(probe, i);
+            for (std::size_t i = from; i < count; ++i) {
+                probe.enter(i);
+                group->run_case(probe, i);
+            }
             probe.begin(count, "lifecycle.close_twice",
                         "Close, Close, ObjectDelete after the " + std::string(group->name) + " checks");
         }

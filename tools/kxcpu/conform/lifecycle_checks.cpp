@@ -16,12 +16,6 @@ constexpr std::string_view kOpen = "lifecycle.open";
 constexpr std::string_view kCloseTwice = "lifecycle.close_twice";
 constexpr std::string_view kSeveral = "lifecycle.several_objects";
 
-std::string open_input(const ConformSettings& settings) {
-    const std::size_t items = settings.open_items().items.size();
-    return "Open(CPU type " + shown_hex(settings.open_items().cpu_type) + ", " + std::to_string(items) +
-           (items == 1 ? " device item)" : " device items)");
-}
-
 void object_new(Probe& probe) {
     if (!probe.has(kObjectNew, {Entry::ObjectNew})) return;
     probe.begin(0, kObjectNew, "ObjectNew()");

@@ -57,7 +57,6 @@ struct ProbeEnd {
     Transcript transcript;
     std::string errors;          // the start of its standard error
     std::string output;          // the start of its standard output
-    std::optional<Progress> output_from; // the call during which its standard output first grew
 };
 
 ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size_t from) {
@@ -89,8 +88,6 @@ ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size
             throw Interrupted(request);
         }
         const std::uintmax_t output_size = size_of(out);
-        if (output_size > 0 && !probe.output_from)
-            probe.output_from = reader.transcript().last.value_or(Progress{from, "", "", ""});
         if (output_size > kMaxStreamBytes || size_of(err) > kMaxStreamBytes) {
             probe.flooded_stream = output_size > kMaxStreamBytes ? "standard output" : "standard error";
             stop(Stopped::Flooded);
@@ -109,7 +106,6 @@ ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size
     probe.transcript = reader.take();
     probe.errors = start_of(err, 4096);
     probe.output = start_of(out, 64);
-    if (!probe.output.empty() && !probe.output_from) probe.output_from = probe.transcript.last;
     return probe;
 }
 
@@ -149,13 +145,13 @@ std::string consequence(const ProbeEnd& probe) {
     return "the host dies in this call";
 }
 
+// Which call wrote is not known (the file is looked at between calls): the
+// group is.
 void report_standard_output(const ProbeEnd& probe, const ProbeGroup& group, Report& report) {
     if (probe.output.empty()) return;
-    const std::string where = probe.output_from && !probe.output_from->input.empty()
-                                  ? probe.output_from->input + (probe.output_from->call.empty() ? "" : " (" + probe.output_from->call + ")")
-                                  : "the probe of the " + std::string(group.name) + " checks";
     report.add({Verdict::Warn, std::string(kStandardOutputCheck),
-                {where, "wrote \"" + shown_bytes(probe.output) + "\"", "nothing on standard output",
+                {"the " + std::string(group.name) + " checks", "wrote \"" + shown_bytes(probe.output) + "\"",
+                 "nothing on standard output",
                  "the library writes to the host's standard output: a host gets that text among its own"}});
 }
 
@@ -189,15 +185,17 @@ GroupEnd run_probe_group(const ProbeGroup& group, const ProbeLaunch& launch, Rep
             return stopped_end;
         }
         const Progress& at = *probe.transcript.last;
-        if (at.check == kLoadCheck) {
+        if (at.check == kLoadCheck && probe.stopped != Stopped::Deadline) {
             // Loading it killed the probe, or hung it: no probe gets further.
             report.add({Verdict::Fail, std::string(kLoadCheck),
                         {at.input, how, "the library loads and its load-time code returns",
                          "a host that loads the library " + std::string(probe.stopped == Stopped::Hung ? "hangs" : "dies")}});
-            return probe.stopped == Stopped::Deadline ? GroupEnd::DeadlinePassed : GroupEnd::NotLoaded;
+            return GroupEnd::NotLoaded;
         }
         report.add({Verdict::Fail, at.check, {at.input, how, "an answer", consequence(probe)}});
         if (probe.stopped == Stopped::Deadline) return GroupEnd::DeadlinePassed;
+        // Another probe would flood again: 16 MiB a case.
+        if (probe.stopped == Stopped::Flooded) return GroupEnd::Done;
         if (++failures == kMaxProbeFailures) {
             report.add({Verdict::Fail, at.check,
                         {at.input, "stopped after " + std::to_string(kMaxProbeFailures) + " crashes and hangs", "",

@@ -148,7 +148,7 @@ void measure(Probe& probe, std::size_t case_index) {
     const std::string answer = std::to_string(nanoseconds) + " ns per call (median)";
     if (median > kSlowestCall) {
         probe.fail(check, {input, answer, "at most 1 ms per call",
-                           "a host converting a list of 1,000 designations would wait minutes"});
+                           "the plug-in makes this call for every designation: a list of 1,000 takes over a second in it alone"});
         return;
     }
     probe.observe(Verdict::Info, check, {input, answer, "", "information only"});
