@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -304,6 +305,25 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
         EXPECT_EQ(run.err.find("but the plug-in reads at most 127") != std::string::npos, length > 127)
             << length << "\n" << run.err;
     }
+}
+
+// --generator names a library of one's own under every key, --pkt and --tl
+// one apart; a path is not a name.
+TEST(CliRegistryWrite, NamesTheGeneratorOfEachKey) {
+    const kx::test::TempDir folder;
+    const std::string file = (folder.path() / "kxcpu.reg").string();
+    const ProcessResult run = run_kxcpu({"registry", "--write", file, "--install-root", folder.path().string(),
+                                         "--generator", "libmine.so", "--tl", "libmine_tl.so"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("libmine_tl.so does not exist"));
+    std::ifstream written(file, std::ios::binary);
+    std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    reg.erase(std::remove(reg.begin(), reg.end(), '\r'), reg.end());
+    for (const auto& [key, name] : {std::pair{"CodeGeneratorW]", "libmine.so"}, std::pair{"CodeGeneratorWPKT]", "libmine.so"},
+                                    std::pair{"CodeGeneratorWTL]", "libmine_tl.so"}})
+        EXPECT_THAT(reg, HasSubstr(std::string(key) + "\n\"CodeGeneratorName\"=\"" + name + "\"")) << key;
+    for (const char* name : {"sub/libmine.so", "..", "a\\b.dll"})
+        EXPECT_EQ(run_kxcpu({"registry", "--write", file, "--generator", name}).exit_status, 2) << name;
 }
 
 // examples/minimal_generator, registered by the .reg file its build writes:

@@ -230,3 +230,12 @@ KX_EXPORT uint32_t KX_CDECL ReadEDeviceRange(kx_gen g, const EDevCode* record, i
     if (is("huge-bound") && result == 0 && record != NULL && record->DeviceCode == 0x20) *bound = 0x100000005ll;
     return result;
 }
+
+/* The public device name table reads as C, one row per device. */
+#include "kxdevice_names.h"
+#define HOSTILE_ROW_(name, code, kind, radix, family) {name, code, kind, radix, family},
+static const struct {
+    const char* name;
+    unsigned code, kind, radix, family;
+} kPublicRows[] = {KX_DEVICE_NAME_TABLE(HOSTILE_ROW_)};
+_Static_assert(sizeof kPublicRows / sizeof kPublicRows[0] == KX_DEVICE_NAME_COUNT, "one row per device");

@@ -366,15 +366,24 @@ void CommandLine::add_conform() {
 
 void CommandLine::add_registry() {
     RegistryFileOptions& registry = options_.registry_file;
-    registry_ = app_.add_subcommand("registry", "Write the .reg file that registers the reference code generator "
-                                                "library of an install tree under the three generator keys, as "
-                                                "cmake --install writes it: for a copied or moved install.")
+    registry_ = app_.add_subcommand("registry", "Write the .reg file that registers a code generator library of an "
+                                                "install tree (the reference one unless --generator names another) "
+                                                "under the three generator keys, as cmake --install writes it: for "
+                                                "a copied or moved install, or a library of your own.")
                     ->group("Commands");
     registry_->add_option("--write", registry.write, "the registry file to write")->required()->option_text("FILE");
     registry_->add_option("--install-root", registry.install_root,
                           "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
                           "this kxcpu")
         ->option_text("DIR");
+    registry_->add_option("--generator", registry.generator,
+                          "the library's file name in the tree's CodeGenerator/ folder, under every generator key "
+                          "(default: the reference generator)")
+        ->option_text("NAME");
+    registry_->add_option("--pkt", registry.pkt_generator, "another library under the PKT key (default: --generator)")
+        ->option_text("NAME");
+    registry_->add_option("--tl", registry.tl_generator, "another library under the TL key (default: --generator)")
+        ->option_text("NAME");
     registry_->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
 }
 

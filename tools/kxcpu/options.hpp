@@ -58,6 +58,9 @@ struct ConformOptions {
 struct RegistryFileOptions {
     std::string write;        // --write FILE
     std::string install_root; // --install-root DIR; empty: the tree of the running kxcpu
+    std::string generator;     // --generator NAME; empty: the reference generator
+    std::string pkt_generator; // --pkt NAME; empty: as --generator
+    std::string tl_generator;  // --tl NAME; empty: as --generator
 };
 
 struct CommandOptions {
