@@ -307,6 +307,26 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
     }
 }
 
+// A fragment beside the registry file replaces a value of it, and info says
+// which file each value came from.
+TEST(CliInfo, NamesTheFileOrFragmentOfEachValue) {
+    const kx::test::TempDir folder;
+    std::ifstream original(KXCPU_TEST_REGISTRY, std::ios::binary);
+    const std::string registry = folder.write("kxcpu.reg", std::string((std::istreambuf_iterator<char>(original)),
+                                                                       std::istreambuf_iterator<char>()));
+    std::filesystem::create_directory(folder.path() / "kxcpu.reg.d");
+    const std::string fragment = folder.write("kxcpu.reg.d/50-tl.reg",
+                                              "Windows Registry Editor Version 5.00\n\n"
+                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL]\n"
+                                              "\"CodeGeneratorName\"=\"libother.so\"\n");
+    json items = json::object();
+    for (const json& row : json_rows(run_kxcpu({"info", "--json", "--registry", registry}).out))
+        items[row.at("item").get<std::string>()] = row.at("value");
+    EXPECT_EQ(shown_path(items.value("generator.main.file", "")), shown_path(registry));
+    EXPECT_EQ(shown_path(items.value("generator.TL.file", "")), shown_path(fragment));
+    EXPECT_THAT(items.value("generator.TL", ""), HasSubstr("libother.so"));
+}
+
 // --generator names a library of one's own under every key, --pkt and --tl
 // one apart; a path is not a name.
 TEST(CliRegistryWrite, NamesTheGeneratorOfEachKey) {

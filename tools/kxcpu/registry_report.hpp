@@ -21,6 +21,7 @@ struct GeneratorEntry {
     std::string path;                // InstallPath + "CodeGenerator\" + name, with '/'
     bool loads = false;
     std::string problem;             // why it is not used, in words; empty when it loads
+    std::string name_file;           // the file or fragment CodeGeneratorName came from; "" when not known
 };
 
 struct RegistryReport {
@@ -28,10 +29,12 @@ struct RegistryReport {
     std::string source;     // the registry file, "" for an in-memory store, the view of the machine's registry
     bool source_readable = false;
     std::optional<std::string> install_path;
+    std::string install_path_file; // the file or fragment it came from; "" when not known
     std::array<GeneratorEntry, 3> generators; // main, PKT, TL
     // The lines of a .reg store the platform could not read: the first
     // KX_REGISTRY_SKIPPED_LINES_KEPT, and how many there were.
     std::vector<kx_reg_skipped_line> skipped;
+    std::vector<std::string> skipped_files; // the file or fragment of each
     std::size_t skipped_count = 0;
 };
 
