@@ -356,6 +356,8 @@ TEST(CliExamples, TheMinimalGeneratorThroughItsRegistryFile) {
     EXPECT_EQ(rows[0].at("result_text"), "D");
     EXPECT_EQ(rows[1].at("radix"), 16);
     EXPECT_EQ(rows[2].at("result"), "0x01802001");
+    // Its grammar is its own: the meaning names none of the reference's forms.
+    EXPECT_THAT(rows[2].at("meaning").get<std::string>(), HasSubstr("the code generator library in use"));
 
     const ProcessResult version = run_kxcpu({"--version"}, with_environment("KX_REGISTRY", KXCPU_TEST_MINIMAL_REGISTRY));
     EXPECT_THAT(version.out, HasSubstr("\ngenerator 1.0.0 ("));

@@ -187,6 +187,11 @@ std::string registry_setup(const RegistryReport& report) {
     return "set up";
 }
 
+bool uses_reference_generator(const RegistryReport& report, GeneratorKind kind) {
+    const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
+    return entry.name == std::string_view(KXCPU_GENERATOR_FILE_NAME);
+}
+
 void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
     if (entry.loads) return;

@@ -52,6 +52,9 @@ RegistryReport read_registry_report();
 // else what it lacks first.
 std::string registry_setup(const RegistryReport& report);
 
+// Whether the library of that kind is the reference code generator library.
+bool uses_reference_generator(const RegistryReport& report, GeneratorKind kind);
+
 // Throws SetupError saying what is missing, and how to fix it, when the
 // library of that kind cannot be used.
 void require_generator(const RegistryReport& report, GeneratorKind kind);
