@@ -104,10 +104,14 @@ void read_skipped_lines(RegistryReport& report) {
 // The file or fragment of a .reg store a value came from; "" when it is not
 // known (the machine's registry).
 std::string value_file(std::u16string_view key, std::u16string_view name) {
+    const std::u16string key_path(key);
+    const std::u16string value_name(name);
     kx_reg_key opened = nullptr;
-    if (kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, std::u16string(key).c_str(), &opened) != 0) return {};
-    const char* file = kx_reg_value_file(opened, std::u16string(name).c_str());
-    kx_reg_close_key(opened);
+    const long open = kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, key_path.c_str(), &opened);
+    if (open == KX_REG_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (open != KX_REG_OK) return {};
+    const kx::RegKey owned(opened);
+    const char* file = kx_reg_value_file(opened, value_name.c_str());
     return file != nullptr ? file : "";
 }
 
