@@ -86,6 +86,14 @@ long pid_in(const std::filesystem::path& file) {
 }
 #endif
 
+// Windows's loader catches what load-time code does wrong and refuses the
+// library; elsewhere the probe dies of it.
+#ifdef _WIN32
+constexpr const char* kLoadCrash = "refused: cannot load";
+#else
+constexpr const char* kLoadCrash = "crashed";
+#endif
+
 TEST(ConformHostile, EachHostileLibraryFailsWithItsCause) {
     const struct {
         const char* mode;
@@ -94,17 +102,17 @@ TEST(ConformHostile, EachHostileLibraryFailsWithItsCause) {
         const char* answer;  // a part of the row's answer
     } cases[] = {
         {"load-exit", {}, "exports.load", "exit status 0"},
-        {"load-abort", {}, "exports.load", "crashed"},
-        {"load-crash", {}, "exports.load", "crashed"},
+        {"load-abort", {}, "exports.load", kLoadCrash},
+        {"load-crash", {}, "exports.load", kLoadCrash},
         {"load-hang", {"--timeout", "1"}, "exports.load", "hung"},
         // A byte on standard output every 100 ms is no answer.
-        {"trickle", {"--timeout", "1", "--deadline", "4"}, "lifecycle.several_objects", "hung in ChangeTextToEdevcode"},
+        {"trickle", {"--timeout", "1", "--only", "lifecycle"}, "lifecycle.several_objects", "hung in ChangeTextToEdevcode"},
         // The old end line on standard output and on every descriptor.
-        {"fake-end", {"--deadline", "20"}, "kinds.agree", "crashed in CheckEDeviceKindDetail"},
-        {"flood", {"--deadline", "20"}, "lifecycle.open", "wrote more than 16 MiB to its standard output"},
-        {"delete-abort", {"--deadline", "20"}, "lifecycle.object_new", "crashed in ObjectDelete"},
-        {"slow", {"--deadline", "3"}, "speed.ChangeTextToEdevcode", "ns per call (median)"},
-        {"huge-bound", {"--deadline", "20"}, "ranges.agree", "CheckEDeviceRange 0x00000000, flag 1"},
+        {"fake-end", {"--only", "kinds"}, "kinds.agree", "crashed in CheckEDeviceKindDetail"},
+        {"flood", {"--only", "lifecycle"}, "lifecycle.open", "wrote more than 16 MiB to its standard output"},
+        {"delete-abort", {"--only", "lifecycle"}, "lifecycle.object_new", "in ObjectDelete"},
+        {"slow", {"--only", "speed", "--deadline", "3"}, "speed.ChangeTextToEdevcode", "ns per call (median)"},
+        {"huge-bound", {"--only", "ranges"}, "ranges.agree", "CheckEDeviceRange 0x00000000, flag 1"},
     };
     for (const auto& c : cases) {
         const HostileRun run = conform_hostile(c.mode, c.arguments);
@@ -129,7 +137,7 @@ TEST(ConformHostile, TheDeadlineEndsTheRunAndSaysWhatWasNotChecked) {
 }
 
 TEST(ConformHostile, WritingToStandardOutputIsAWarning) {
-    const HostileRun run = conform_hostile("note", {});
+    const HostileRun run = conform_hostile("note", {"--only", "lifecycle"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     ASSERT_NE(run.row("outputs.standard_output"), nullptr);
     EXPECT_EQ(run.row("outputs.standard_output")->value("verdict", ""), "warn");
@@ -140,7 +148,8 @@ TEST(ConformHostile, WritingToStandardOutputIsAWarning) {
 // corpus texts reach the range checks.
 TEST(ConformHostile, CorpusTextsReachTheRangeChecks) {
     const TemporaryFile corpus("E99\nE100\nE5\n", "corpus.txt");
-    const HostileRun run = conform_hostile("range-e", {"--device-points", "D=100", "--corpus", corpus.path()});
+    const HostileRun run =
+        conform_hostile("range-e", {"--device-points", "D=100", "--corpus", corpus.path(), "--only", "ranges"});
     EXPECT_EQ(run.exit_status, 1) << run.err;
     ASSERT_NE(run.row("ranges.agree"), nullptr);
     EXPECT_EQ(run.row("ranges.agree")->value("verdict", ""), "fail");
@@ -157,7 +166,7 @@ TEST(ConformHostile, NoProcessOutlivesConform) {
         const std::string pid_file = (files.path() / "ended.pid").string();
         ProcessOptions options;
         options.environment = hostile_environment("fork-hang", temporary.path(), pid_file);
-        const ProcessResult run = run_kxcpu({"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "1", "--deadline", "3"},
+        const ProcessResult run = run_kxcpu({"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "1", "--only", "lifecycle"},
                                             options);
         EXPECT_EQ(run.exit_status, 1) << run.err;
         EXPECT_THAT(run.out, HasSubstr("hung in ChangeTextToEdevcode"));

@@ -130,6 +130,7 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
         const char* check;
         const char* answer; // a part of the row's answer
         bool nop_code = true;
+        const char* only = nullptr; // --only: the group of the check
     } cases[] = {
         {"reverse text without its NUL", "ChangeEdevToTextcode on_device=0x20 text=" + std::string(130, 'X') + "\n",
          "text.reverse_nul", "128 units without a NUL"},
@@ -155,15 +156,18 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
         {"a hang on one character", "ChangeTextToDevcode on_text=Q hang\n", "robustness.single_characters", "hung"},
         {"ChangePToMcode without task memory", "", "nop.task_memory", "word 0 of the request is still 0", false},
         {"a reverse text of 100 units", "ChangeEdevToTextcode on_device=0x20 text=" + std::string(100, 'X') + "\n",
-         "text.round_trip", "100 units"},
-        {"a size check without a flag", "CheckDeviceKind on_device=0x20 flag=0\n", "kinds.size_check", "flag 0"},
+         "text.round_trip", "100 units", true, "text"},
+        {"a size check without a flag", "CheckDeviceKind on_device=0x20 flag=0\n", "kinds.size_check", "flag 0", true,
+         "kinds"},
         {"the plug-in's own prefix mark as a qualifier",
          "ChangeTextToEdevcode on_text=D0 edev=0x20,0xDA,0,0,0,0,0,0\n"
          "ChangeTextToDevcode on_text=D0 dev=0x20,0xDA,0,0\n",
-         "text.device_codes", "ExtDeviceCode 0xDA"},
+         "text.device_codes", "ExtDeviceCode 0xDA", true, "text"},
     };
     for (const auto& c : cases) {
-        const Conform run = small_generator(c.script, {"--timeout", "2"}, c.nop_code);
+        std::vector<std::string> arguments = {"--timeout", "2"};
+        if (c.only != nullptr) arguments.insert(arguments.end(), {"--only", c.only});
+        const Conform run = small_generator(c.script, arguments, c.nop_code);
         EXPECT_EQ(run.exit_status, 1) << c.fault << "\n" << run.err;
         EXPECT_EQ(run.verdict(c.check), "fail") << c.fault;
         EXPECT_THAT(run.field(c.check, "answer"), HasSubstr(c.answer)) << c.fault;

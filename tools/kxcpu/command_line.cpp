@@ -367,6 +367,13 @@ void CommandLine::add_conform() {
             },
             "a number of seconds from 0.001 to 86400"))
         ->option_text("SECONDS");
+    place.grouped(conform_->add_option("--only", conform.only,
+                                       "run only these groups of checks, by name: lifecycle, speed, text, kinds, "
+                                       "ranges, nop, empty_text, longest_text, unpaired_surrogates, "
+                                       "single_characters, records (the exports are always checked)")
+                      ->delimiter(','),
+                  kProbeGroup)
+        ->option_text("GROUP,...");
     add_format_options(place, options_.format);
     conform_->add_option("--probe", conform.probe)->group("");
     conform_->add_option("--probe-from", conform.probe_from)->group("");

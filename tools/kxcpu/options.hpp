@@ -49,6 +49,7 @@ struct ConformOptions {
     bool sanitize = false;        // --sanitize: report sanitizer findings, leaks included
     double timeout_seconds = 5.0; // --timeout: a probe that stays silent longer hangs
     double deadline_seconds = 300.0; // --deadline: for the whole run
+    std::vector<std::string> only;   // --only: the groups of checks to run; empty: all
     // A probe: one group of checks, from one case on, run by kxcpu conform
     // in a child process of its own (hidden options).
     std::string probe;

@@ -2,6 +2,7 @@
 // kxcodegen.h, loading it directly (no plug-in, no registry). The library is
 // loaded only in probe processes, never here, so that a library that
 // crashes, exits or hangs, even while it loads, is reported, not fatal.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -116,7 +117,12 @@ void run_groups(const CommandOptions& options, Report& report) try {
     launch.token = new_probe_token();
     launch.sanitize = options.conform.sanitize && kSanitizerRuntime;
     const std::span<const ProbeGroup> groups = probe_groups();
+    const std::vector<std::string>& only = options.conform.only;
     for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0 && !only.empty() && std::ranges::find(only, groups[i].name) == only.end()) {
+            note_unrun(report, groups.subspan(i, 1), "not checked: not a group --only names");
+            continue;
+        }
         const GroupEnd end = run_probe_group(groups[i], launch, report);
         const std::span<const ProbeGroup> rest = groups.subspan(i + 1);
         if (end == GroupEnd::NotLoaded) {
@@ -206,6 +212,8 @@ int run_probe(const CommandOptions& options) {
 
 int run_conform(const CommandOptions& options) {
     if (!options.conform.probe.empty()) return run_probe(options);
+    for (const std::string& name : options.conform.only)
+        if (find_probe_group(name) == nullptr) throw UsageError("--only: no group of checks is named " + name);
     const ConformSettings settings(options);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_from_utf8(settings.library()), error))
