@@ -239,6 +239,7 @@ int run_conform(const CommandOptions& options) {
         // The probe is killed and the probes' folder removed by now.
         system::end_as_interrupted(interrupted.request());
     }
+    if (const int request = system::interruption()) system::end_as_interrupted(request);
     if (report.verdict(kStandardOutputCheck) == std::nullopt)
         report.add({Verdict::Pass, std::string(kStandardOutputCheck), {"every probe", "nothing written", "", ""}});
     if (options.conform.sanitize && kSanitizerRuntime)
