@@ -86,7 +86,7 @@ long pid_in(const std::filesystem::path& file) {
 }
 #endif
 
-// Windows's loader catches what load-time code does wrong and refuses the
+// Windows's loader catches a fault in load-time code and refuses the
 // library; elsewhere the probe dies of it.
 #ifdef _WIN32
 constexpr const char* kLoadCrash = "refused: cannot load";
@@ -102,7 +102,7 @@ TEST(ConformHostile, EachHostileLibraryFailsWithItsCause) {
         const char* answer;  // a part of the row's answer
     } cases[] = {
         {"load-exit", {}, "exports.load", "exit status 0"},
-        {"load-abort", {}, "exports.load", kLoadCrash},
+        {"load-abort", {}, "exports.load", "crashed"},
         {"load-crash", {}, "exports.load", kLoadCrash},
         {"load-hang", {"--timeout", "1"}, "exports.load", "hung"},
         // A byte on standard output every 100 ms is no answer.
