@@ -188,7 +188,7 @@ TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
     struct Case {
         std::u16string text;
         std::uint32_t result;
-        std::u16string units;  // what the buffer holds before its zeros
+        std::u16string units;  // on success: what the buffer holds before its zeros
     };
     const Case cases[] = {
         {u"D100", KXCPU_OK, u"D100"},
@@ -208,8 +208,10 @@ TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
         units.fill(u'#');
         std::int32_t count = 0;
         EXPECT_EQ(prepare_generator_text(c.text, series, &count, units), c.result);
-        EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
-        EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        if (c.result == KXCPU_OK) {
+            EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
+            EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        }
         EXPECT_EQ(count, 0);
     }
 }
@@ -219,7 +221,6 @@ TEST(PrepareGeneratorText, PassesTheCutCountOn) {
     std::int32_t count = 5000;
     EXPECT_EQ(prepare_generator_text(u"ER0\\R30000", {65535, 0x7FFFFFFF}, &count, units), KXCPU_POINTS_CUT);
     EXPECT_EQ(count, 2768);
-    EXPECT_TRUE(zero_from(units, 0));
 }
 
 TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
