@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "device_catalog.hpp"
 #include "digits.hpp"
 
 namespace kx::codegen {
@@ -68,8 +69,7 @@ std::uint32_t read_suffixes(Units text, const Device& device, EDevCode& record) 
 }
 
 // The device, its number and its suffixes, behind the qualifier if one was read.
-std::uint32_t read_device(Units text, const Device* named, const Qualifier* qualifier, EDevCode& record,
-                          const Device*& found) {
+std::uint32_t read_device(Units text, const Device* named, const Qualifier* qualifier, EDevCode& record) {
     if (!named) return KX_CG_UNKNOWN_DEVICE;
     const Device& device = *named;
     if (qualifier ? !qualifier->admits(device.code) : device.needs_qualifier()) return KX_CG_BAD_QUALIFIER;
@@ -87,7 +87,6 @@ std::uint32_t read_device(Units text, const Device* named, const Qualifier* qual
 
     record.DeviceCode = device.code;
     store_number(device, static_cast<std::uint32_t>(number.value), record);
-    found = &device;
     return read_suffixes(text, device, record);
 }
 
@@ -100,7 +99,7 @@ struct Parse {
 // prefix supplies them) and a backslash. A text that starts otherwise is a
 // device; should it hold a backslash after all, the part before it is a bad
 // qualifier (or a qualifier name with a bad number).
-Parse parse(Units text, EDevCode& record, const Device*& device) {
+Parse parse(Units text, EDevCode& record) {
     NamesAt names = names_at(text.at, text.end);
     const Qualifier* qualifier = names.qualifier;
     std::uint32_t with_backslash = KX_CG_BAD_QUALIFIER;
@@ -124,7 +123,7 @@ Parse parse(Units text, EDevCode& record, const Device*& device) {
             with_backslash = KX_CG_BAD_NUMBER;
         }
     }
-    return {read_device(text, names.device, qualifier, record, device), with_backslash};
+    return {read_device(text, names.device, qualifier, record), with_backslash};
 }
 
 // The code of a refused text: a missing NUL comes first, then a unit outside
@@ -133,9 +132,10 @@ std::uint32_t refusal(const char16_t* buffer, const Parse& parsed) {
     std::size_t n = 0;
     bool backslash = false;
     for (; n < kTextBufferUnits && is_designation_character(buffer[n]); ++n) backslash |= buffer[n] == u'\\';
-    if (n < kTextBufferUnits && buffer[n] == u'\0')
-        return backslash && parsed.with_backslash != 0 ? parsed.with_backslash : parsed.result;
-    for (; n < kTextBufferUnits; ++n)
+    if (n == kTextBufferUnits) return KX_CG_TEXT_UNTERMINATED;
+    if (buffer[n] == u'\0') return backslash && parsed.with_backslash != 0 ? parsed.with_backslash : parsed.result;
+    // A unit outside the grammar, if a NUL follows.
+    for (++n; n < kTextBufferUnits; ++n)
         if (buffer[n] == u'\0') return KX_CG_BAD_CHARACTER;
     return KX_CG_TEXT_UNTERMINATED;
 }
@@ -153,20 +153,15 @@ std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text) 
     return KX_CG_TEXT_UNTERMINATED;
 }
 
-std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record, const Device*& device) {
+std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
     record = {};
-    device = nullptr;
     if (!buffer) return KX_CG_NULL_ARGUMENT;
-    const Parse parsed = parse({buffer, buffer + kTextBufferUnits}, record, device);
+    // Every designation starts with a letter: any other text is refused unparsed.
+    const Parse parsed = is_letter(buffer[0]) ? parse({buffer, buffer + kTextBufferUnits}, record)
+                                              : Parse{KX_CG_UNKNOWN_DEVICE, KX_CG_BAD_QUALIFIER};
     if (parsed.result == 0) return 0;
     record = {};
-    device = nullptr;
     return refusal(buffer, parsed);
-}
-
-std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record) {
-    const Device* device = nullptr;
-    return parse_buffer(buffer, record, device);
 }
 
 std::uint32_t parse_designation(std::u16string_view text, EDevCode& record) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device_catalog.hpp"
 #include "kxdevcode.h"
 
 namespace kx::codegen {
@@ -21,11 +20,9 @@ std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text);
 
 // Parses the designation held in a buffer of kTextBufferUnits units (without
 // regard to case), in one pass over a well-formed text; nothing past the
-// buffer is read. On success the whole record is filled and device is the
-// one the text names; on failure the record is all zero and device null.
-// Returns 0 or a KX_CG_* code: a missing NUL comes first, then a unit outside
-// the grammar, then what the parse found.
-std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record, const Device*& device);
+// buffer is read. On success the whole record is filled; on failure it is
+// all zero. Returns 0 or a KX_CG_* code: a missing NUL comes first, then a
+// unit outside the grammar, then what the parse found.
 std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record);
 
 // The same for a text of its own (a NUL in it is a unit outside the grammar).

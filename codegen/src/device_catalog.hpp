@@ -166,7 +166,7 @@ constexpr unsigned name_symbol(char16_t c) {
 // The names as a tree of their units: node 0 is the empty prefix, each other
 // node a prefix of some name; the node where a name ends holds its device or
 // qualifier. No name goes on with kNoSymbol.
-struct NameNode {
+struct alignas(32) NameNode { // (32 bytes: a node's place is its number shifted)
     std::array<std::uint8_t, kNameSymbols + 1> next{}; // the node one symbol on; 0 for none
     std::uint8_t device = kNoIndex;                     // into kDevices
     std::uint8_t qualifier = kNoIndex;                  // into kQualifiers
