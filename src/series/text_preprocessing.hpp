@@ -117,9 +117,9 @@ private:
 };
 
 // The designation a host string holds, read whole (plugin::host_text) in one
-// pass (and placed in placed); nullopt when a NUL stands in it. The operations that read one refuse
-// that with 0x1802001 before anything reaches the code generator library,
-// which reads its text buffer only up to the first NUL.
+// pass and placed in placed; nullopt when a NUL stands in it. The operations
+// that read one refuse that with 0x1802001 before anything reaches the code
+// generator library, which reads its text buffer only up to the first NUL.
 inline std::optional<DeviceText> read_device_text(kx_wstr s, GeneratorText& placed) noexcept {
     const std::u16string_view units = plugin::host_text(s);
     DeviceText text = DeviceText::read(units, placed);
