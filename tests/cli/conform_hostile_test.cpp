@@ -15,7 +15,9 @@
 #include "kxcpu_process.hpp"
 #include "support/temp_dir.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #endif
 
@@ -68,14 +70,21 @@ HostileRun conform_hostile(const std::string& mode, std::vector<std::string> arg
     return result;
 }
 
-#ifndef _WIN32
-// Still running: neither gone nor a zombie waiting for its new parent.
+// Still running: neither gone nor (POSIX) a zombie waiting for its new parent.
 bool running(long pid) {
+#ifdef _WIN32
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+#else
     if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return false;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t state = text.rfind(") ");
     return state != std::string::npos && text.compare(state + 2, 1, "Z") != 0;
+#endif
 }
 
 long pid_in(const std::filesystem::path& file) {
@@ -84,7 +93,6 @@ long pid_in(const std::filesystem::path& file) {
     in >> pid;
     return pid;
 }
-#endif
 
 // Windows's loader catches a fault in load-time code and refuses the
 // library; elsewhere the probe dies of it.
@@ -156,7 +164,6 @@ TEST(ConformHostile, CorpusTextsReachTheRangeChecks) {
     EXPECT_EQ(run.row("ranges.agree")->value("input", ""), "E100");
 }
 
-#ifndef _WIN32
 // What the library starts dies with its probe, when conform ends by itself
 // and when it is told to end.
 TEST(ConformHostile, NoProcessOutlivesConform) {
@@ -165,37 +172,39 @@ TEST(ConformHostile, NoProcessOutlivesConform) {
         const kx::test::TempDir temporary;
         const std::string pid_file = (files.path() / "ended.pid").string();
         ProcessOptions options;
-        options.environment = hostile_environment("fork-hang", temporary.path(), pid_file);
+        options.environment = hostile_environment("fork-hang", temporary.path(), kx::test::native_path(pid_file));
         const ProcessResult run = run_kxcpu({"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "1", "--only", "lifecycle"},
                                             options);
         EXPECT_EQ(run.exit_status, 1) << run.err;
         EXPECT_THAT(run.out, HasSubstr("hung in ChangeTextToEdevcode"));
+        EXPECT_NE(pid_in(pid_file), 0);
         EXPECT_FALSE(running(pid_in(pid_file)));
         EXPECT_EQ(entries_in(temporary.path()), 0u);
     }
     const kx::test::TempDir temporary;
     const std::string pid_file = (files.path() / "terminated.pid").string();
-    kx::process::ChildSpec spec{KXCPU_TEST_BINARY,
+    kx::process::ChildSpec spec{kx::test::native_path(KXCPU_TEST_BINARY),
                                 {"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "60"},
-                                hostile_environment("fork-hang", temporary.path(), pid_file),
+                                hostile_environment("fork-hang", temporary.path(), kx::test::native_path(pid_file)),
                                 {},
                                 files.path() / "out",
                                 files.path() / "err",
                                 std::nullopt,
                                 false};
     kx::process::ChildProcess conform(spec);
-    for (int i = 0; i < 500 && pid_in(pid_file) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && pid_in(pid_file) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(running(pid_in(pid_file)));
     conform.terminate();
     const std::optional<kx::process::ChildEnd> end = conform.wait_for(std::chrono::seconds(10));
     ASSERT_TRUE(end.has_value());
     EXPECT_FALSE(end->exited);
-    EXPECT_EQ(end->code, SIGTERM);
+#ifndef _WIN32
+    EXPECT_EQ(end->code, SIGTERM);  // as the request would have ended it
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(running(pid_in(pid_file)));
     EXPECT_EQ(entries_in(temporary.path()), 0u);
-}
 #endif
+    EXPECT_FALSE(running(pid_in(pid_file)));
+}
 
 }  // namespace
 }  // namespace kxcli::testing

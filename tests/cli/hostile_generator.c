@@ -105,18 +105,27 @@ __attribute__((constructor)) static void at_load(void) { hostile_load(); }
 #endif
 
 static void fork_and_hang(void) {
-#ifndef _WIN32
+#ifdef _WIN32
+    /* This program again, suspended: it waits forever and costs nothing. */
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(NULL, self, MAX_PATH);
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION started;
+    const long child = CreateProcessW(self, NULL, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &startup, &started)
+                           ? (long)started.dwProcessId
+                           : 0;
+#else
     const pid_t child = fork();
     if (child == 0) {
         for (;;) pause();
     }
+#endif
     const char* file = getenv("KXCPU_HOSTILE_PID_FILE");
     FILE* out = file != NULL ? fopen(file, "w") : NULL;
     if (out != NULL) {
         fprintf(out, "%ld\n", (long)child);
         fclose(out);
     }
-#endif
     for (;;) pause_ms(1000);
 }
 
