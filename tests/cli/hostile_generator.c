@@ -109,7 +109,9 @@ static void fork_and_hang(void) {
     /* This program again, suspended: it waits forever and costs nothing. */
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(NULL, self, MAX_PATH);
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION started;
     const long child = CreateProcessW(self, NULL, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &startup, &started)
                            ? (long)started.dwProcessId
