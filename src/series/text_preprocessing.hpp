@@ -19,6 +19,7 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.h"
 #include "plugin/host_text.hpp"
+#include "series/model_limits.hpp"
 
 namespace kx::series {
 
@@ -110,11 +111,6 @@ struct PointCountSplitResult {
 
 // Splits off the number prefix (DeviceText::prefix and rest).
 PointCountSplitResult split_point_count(std::u16string_view text) noexcept;
-
-struct FileRegisterLimits {
-    std::int32_t block_limit;  // block numbers must be below it
-    std::int32_t point_limit;  // addresses must be below it
-};
 
 // What examining a text for an extended file register address found.
 struct ExtendedFileRegister {
