@@ -19,12 +19,9 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.h"
 #include "plugin/host_text.hpp"
-#include "series/model_limits.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kx::series {
-
-// A number prefix or point count that is absent.
-inline constexpr std::int32_t kNone = -1;
 
 // A device text read in one pass: its units up to the first NUL, where its
 // number prefix ("digits TAB device") ends, and the first backslash of what
@@ -104,14 +101,6 @@ inline std::optional<DeviceText> read_device_text(kx_wstr s) noexcept {
     return text;
 }
 
-struct PointCountSplitResult {
-    std::int32_t prefix;       // kNone when the text holds no TAB
-    std::u16string_view rest;  // the text after the first TAB, or the whole text
-};
-
-// Splits off the number prefix (DeviceText::prefix and rest).
-PointCountSplitResult split_point_count(std::u16string_view text) noexcept;
-
 // What examining a text for an extended file register address found.
 struct ExtendedFileRegister {
     std::uint32_t result;        // 0, or the code for the caller
@@ -136,8 +125,6 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
 std::size_t format_file_register(const ExtendedFileRegister& rewrite,
                                  std::span<char16_t> out) noexcept;
 
-using bridge::GeneratorText;
-
 struct PreparedText {
     std::uint32_t result;             // 0, or the code for the caller
     std::u16string_view designation;  // what out holds before its NUL, on success
@@ -148,7 +135,7 @@ struct PreparedText {
 // has 100 units or more.
 inline PreparedText place_generator_text(std::u16string_view text, GeneratorText& out) noexcept {
     bridge::zero_fill(out);
-    if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
+    if (too_long_for_generator(text)) return {KXCPU_BAD_DEVICE, {}};
     std::copy(text.begin(), text.end(), out.begin());
     return {KXCPU_OK, {out.data(), text.size()}};
 }
@@ -171,8 +158,6 @@ inline PreparedText prepare_generator_text(std::u16string_view text, std::size_t
     if (backslash != text.npos) return prepare_rewritten_text(text, backslash, limits, count, out);
     return place_generator_text(text, out);
 }
-std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
-                                     std::int32_t* count, GeneratorText& out) noexcept;
 
 }  // namespace kx::series
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "plugin_library.hpp"
-#include "series/model_limits.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli {
 

@@ -9,7 +9,7 @@
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
 #include "line_reader.hpp"
-#include "series/text_preprocessing.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli::conform {
 namespace {
