@@ -55,6 +55,7 @@ step "examples: configure against the prefix" \
   cmake -S "$kx_root/examples" -B "$examples" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" &&
   step "examples: build" cmake --build "$examples" -j "$jobs" &&
   step "host_demo, the installed plug-in and registry" "$examples/host_demo" "$plugin" &&
+  step "host_cpp (kxcpu.hpp), the plug-in kxcpu::host names" "$examples/host_cpp/host_cpp" D100 W1A &&
   step "kxcpu --registry, the minimal generator" \
     "$kxcpu" check --registry "$examples/minimal_generator/minimal_generator.reg" D100 X10 W1A &&
   step "kxcpu conform, the minimal generator" \
