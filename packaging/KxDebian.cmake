@@ -37,21 +37,26 @@ if(KX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KX_LIBRARY_DIR})
   set(kx_runtime "")
 else()
-  set(kx_runtime "libc6, libgcc-s1, libstdc++6, ")
+  set(kx_runtime libc6 libgcc-s1 libstdc++6)
 endif()
 set(kx_same "(= ${PROJECT_VERSION})")
 
-# The control fields CPack has no variable for follow the Section line.
+# kx_debian_package(<component> <package> <section> <Multi-Arch> <depends> <summary> <description>)
+# <depends>: a list of the package's dependencies besides those dpkg-shlibdeps
+# finds. The copyright and changelog are the package's only: EXCLUDE_FROM_ALL
+# keeps them out of a plain cmake --install.
 function(kx_debian_package component name section multi_arch depends summary description)
   string(TOUPPER ${component} c)
+  set(depends ${kx_runtime} ${depends})
+  list(JOIN depends ", " depends)
   set(CPACK_DEBIAN_${c}_PACKAGE_NAME ${name} PARENT_SCOPE)
+  # CPack has no variable for Multi-Arch: the field follows the Section line.
   set(CPACK_DEBIAN_${c}_PACKAGE_SECTION "${section}\nMulti-Arch: ${multi_arch}" PARENT_SCOPE)
-  set(CPACK_DEBIAN_${c}_PACKAGE_DEPENDS "${kx_runtime}${depends}" PARENT_SCOPE)
+  set(CPACK_DEBIAN_${c}_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_DESCRIPTION "${summary}\n${description}" PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
-  set(kx_doc share/doc/${name})
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright ${kx_debian_changelog}
-          DESTINATION ${kx_doc} COMPONENT ${component} EXCLUDE_FROM_ALL)
+          DESTINATION share/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endfunction()
 
 # The changelog's newest entry is this version's.
@@ -91,10 +96,10 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/plugin/conffiles "${kx_etc}/${KX_INSTALL_
 set(CPACK_DEBIAN_PLUGIN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/plugin/conffiles)
 
 kx_debian_package(development libkxcpu-dev libdevel same
-  "libkxplatform0 ${kx_same}, kxcpu-plugin ${kx_same}, kxcpu ${kx_same}"
+  "libkxplatform0 ${kx_same};kxcpu-plugin ${kx_same};kxcpu ${kx_same}"
   "development files for hosts and code generators of KXCPU_PLC_VA"
   "${kx_about}\n.\nThis package holds the C headers and the C++ header for hosts, the\nheader of the code generator contract, the CMake package\n(find_package(kxcpu)) and the pkg-config files kxcpu and kxcpu-generator.")
 
-kx_debian_package(tool kxcpu devel foreign "kxcpu-plugin ${kx_same}"
+kx_debian_package(tool kxcpu devel foreign "libkxplatform0 (>= ${PROJECT_VERSION});kxcpu-plugin ${kx_same}"
   "command-line host of the KXCPU_PLC_VA plug-in"
   "${kx_about}\n.\nkxcpu loads the plug-in as an engineering tool does and converts,\ncheck-converts and turns back into text the designations of a list, and\nchecks a code generator library against its contract (kxcpu conform).\nThe documents of the project are in /usr/share/doc/kxcpu/.")
