@@ -58,8 +58,10 @@ public:
     Text(const String& s) noexcept : s_(s) {}
     Text(std::string_view utf8) : s_(String::from_utf8(utf8)) { check(utf8.empty()); }
     Text(const char* utf8) : Text(std::string_view(utf8)) {}
+    Text(const std::string& utf8) : Text(std::string_view(utf8)) {}
     Text(std::u16string_view units) : s_(String::from_utf16(units)) { check(units.empty()); }
     Text(const char16_t* units) : Text(std::u16string_view(units)) {}
+    Text(const std::u16string& units) : Text(std::u16string_view(units)) {}
 
     const String& string() const noexcept { return s_; }
 

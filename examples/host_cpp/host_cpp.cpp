@@ -36,7 +36,8 @@ bool show(kxcpu::Cpu& cpu, const char* designation) {
 
     const kxcpu::Checked checked = cpu.check(designation);
     if (checked.result == kxcpu::Result::KXCPU_OK)
-        std::printf("  type text: %s, radix %u\n", checked.text.to_utf8().c_str(), static_cast<unsigned>(checked.radix));
+        std::printf("  type text: %s, radix %u\n", checked.text.to_utf8().c_str(),
+                    static_cast<unsigned>(checked.radix));
     else
         print_result("check", checked.result);
 

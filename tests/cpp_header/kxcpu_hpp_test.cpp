@@ -137,9 +137,10 @@ TEST_F(KxcpuHpp, TextSizeRadixAndSequenceAnswerAsTheExports) {
         const kxcpu::Sequence sequence = cpu_.sequence(detail.record, 1, 2, 3);
         std::uint32_t w[4];
         std::memcpy(w, &detail.record, sizeof w);  // the words of the record on a little-endian machine
-        EXPECT_EQ(sequence.result, Result{raw_.DeviceSequenceConvert(cpu_.get(), 1, &w[0], &w[1], &w[2], &w[3], 2, 3)});
-        EXPECT_TRUE(same(&sequence.record, sequence.result == Result::KXCPU_OK ? w : static_cast<const void*>(&detail.record),
-                         sizeof w));
+        const Result raw_sequence{raw_.DeviceSequenceConvert(cpu_.get(), 1, &w[0], &w[1], &w[2], &w[3], 2, 3)};
+        EXPECT_EQ(sequence.result, raw_sequence);
+        // The words change only on success; the header gives back the record it was given otherwise.
+        EXPECT_TRUE(same(&sequence.record, w, sizeof w));
     }
     for (const char* digits : {"1F", "-7", "zz", "80000000", ""}) {
         SCOPED_TRACE(digits);
@@ -213,6 +214,8 @@ TEST(KxcpuHppText, Utf8AndUtf16MakeTheSameString) {
     const kxcpu::Text utf8("U3E0\\G10 \xC2\xB5");
     const kxcpu::Text utf16(u"U3E0\\G10 \u00B5");
     EXPECT_EQ(utf8.string(), utf16.string());
+    EXPECT_EQ(kxcpu::Text(std::string("U3E0\\G10 \xC2\xB5")).string(),
+              kxcpu::Text(std::u16string(u"U3E0\\G10 \u00B5")).string());
     EXPECT_EQ(utf16.string().to_utf8(), "U3E0\\G10 \xC2\xB5");
     EXPECT_EQ(kxcpu::Text(std::string_view("D1\0D2", 5)).string(), std::u16string_view(u"D1"));  // up to a NUL
     EXPECT_EQ(kxcpu::Text("").string().get(), nullptr);
