@@ -12,7 +12,7 @@
 #                                  (default <libdir>/<target>)
 #     [REGISTRY_DIR <dir>]         the folder of kxcpu's registry file, whose
 #                                  kxcpu.reg.d/ gets the fragment at install
-#                                  (default: the folder of libkxplatform)
+#                                  (default: the one `kxcpu info` names)
 #     [NO_INSTALL])                built and registered in the build tree only
 #
 # It builds a module (loaded by path, no version in its name) with hidden
@@ -136,17 +136,34 @@ KXCPU_LIBRARY_VERSION_NOTE("@arg_VERSION@");
   endif()
   install(TARGETS ${target} LIBRARY DESTINATION ${arg_DESTINATION}/CodeGenerator
                             RUNTIME DESTINATION ${arg_DESTINATION}/CodeGenerator)
+  # Where the fragment goes: beside the library on Windows; elsewhere into
+  # kxcpu.reg.d/ beside the registry file the platform reads, which kxcpu
+  # itself names (KX_REGISTRY aside), unless REGISTRY_DIR says.
+  set(find_registry "")
   if(WIN32)
     set(fragment "\${CMAKE_INSTALL_PREFIX}/${arg_DESTINATION}/${target}.reg")
-  else()
-    if(NOT arg_REGISTRY_DIR)
-      if(TARGET kxcpu::platform)
-        set(arg_REGISTRY_DIR "$<TARGET_FILE_DIR:kxcpu::platform>")
-      else()
-        set(arg_REGISTRY_DIR "$<TARGET_FILE_DIR:kxplatform>")
-      endif()
-    endif()
+  elseif(arg_REGISTRY_DIR)
     set(fragment "\$ENV{DESTDIR}${arg_REGISTRY_DIR}/kxcpu.reg.d/${target}.reg")
+  else()
+    if(TARGET kxcpu::kxcpu)
+      set(kxcpu_program "$<TARGET_FILE:kxcpu::kxcpu>")
+    elseif(TARGET kxcpu)
+      set(kxcpu_program "$<TARGET_FILE:kxcpu>")
+    else()
+      message(FATAL_ERROR "kxcpu_add_generator(${target}): no kxcpu program to ask for the registry; "
+                          "give REGISTRY_DIR or NO_INSTALL")
+    endif()
+    string(CONFIGURE [=[
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=KX_REGISTRY "@kxcpu_program@" info --json
+                    OUTPUT_VARIABLE info ERROR_QUIET)
+    string(REGEX MATCH "\"item\":\"registry\",\"value\":\"([^\"]*)\"" found "${info}")
+    string(REGEX REPLACE " \\(not found\\)$" "" registry "${CMAKE_MATCH_1}")
+    if(registry STREQUAL "")
+      message(FATAL_ERROR "@kxcpu_program@ info names no registry file: give kxcpu_add_generator REGISTRY_DIR")
+    endif()
+    get_filename_component(registry_dir "${registry}" DIRECTORY)
+]=] find_registry @ONLY)
+    set(fragment "\$ENV{DESTDIR}\${registry_dir}/kxcpu.reg.d/${target}.reg")
   endif()
   # At install time: the text with the installed folder as InstallPath.
   _kxcpu_generator_registry(template "%KX_INSTALL_FOLDER%" "$<TARGET_FILE_NAME:${target}>" "${keys}")
@@ -154,12 +171,13 @@ KXCPU_LIBRARY_VERSION_NOTE("@arg_VERSION@");
   set(template_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.reg.in)
   set(windows ${WIN32})
   string(CONFIGURE [=[
+    @find_registry@
     set(folder "${CMAKE_INSTALL_PREFIX}/@arg_DESTINATION@")
     if(@windows@)
       if(NOT folder MATCHES "^[A-Za-z]:")
         set(folder "Z:${folder}")
       endif()
-      string(REPLACE "/" "\\" folder "${folder}")
+      string(REPLACE "/" "\\\\" folder "${folder}")  # as a .reg string writes a backslash
     endif()
     file(READ "@template_file@" text)
     string(REPLACE "%KX_INSTALL_FOLDER%" "${folder}" text "${text}")
