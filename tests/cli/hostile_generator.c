@@ -20,6 +20,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The entry points' prototypes under their own names, before the example's
+   are renamed. */
+#define KX_GEN_DECLARE_ENTRY_POINTS
 #include "kxcodegen.h"
 #include "kxplatform.h"
 
