@@ -30,8 +30,8 @@ bool next_designation(DesignationInput& input, Designation& designation, RowWrit
 }  // namespace
 
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
-              TableLayout layout) {
-    const std::unique_ptr<RowWriter> writer = make_row_writer(format, conversion.columns(), out, layout);
+              const WriterOptions& options) {
+    const std::unique_ptr<RowWriter> writer = make_row_writer(format, conversion.columns(), out, options);
     Row row;
     Designation designation;
     bool refused = false;

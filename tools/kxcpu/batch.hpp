@@ -13,7 +13,7 @@ namespace kxcli {
 // kAllConverted, or kSomeRefused when a line was refused by the plug-in or
 // never reached it.
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
-              TableLayout layout = {});
+              const WriterOptions& options = {});
 
 }  // namespace kxcli
 

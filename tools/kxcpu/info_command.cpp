@@ -62,7 +62,7 @@ int run_info(const CommandOptions& options) {
     rows.add("plugin.version", library_version(setup.plugin().path()));
     rows.add("model", std::string(session.model().name) + " (" + std::string(session.model().factory_name) + ")");
     for (const HandshakeCheck& check : setup.handshake())
-        rows.add(handshake_item(check.key), Cell::of_fixed_text(handshake_state(check)));
+        rows.add(handshake_item(check.key), Cell::of_text(handshake_state(check)));
     rows.add("registry", registry.source.empty()       ? std::string("(in-memory store)")
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");

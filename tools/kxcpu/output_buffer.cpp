@@ -9,23 +9,6 @@
 #include "system.hpp"
 
 namespace kxcli {
-
-OutputBuffer::OutputBuffer(int fd) : fd_(fd), data_(new char[2 * kFlushBytes]), capacity_(2 * kFlushBytes) {}
-
-OutputBuffer::~OutputBuffer() {
-    try {
-        flush();
-    } catch (const SetupError&) {
-    }
-}
-
-void OutputBuffer::grow(std::size_t bytes) {
-    flush();
-    if (capacity_ >= bytes) return;
-    capacity_ = std::max(bytes, 2 * capacity_);
-    data_.reset(new char[capacity_]);
-}
-
 namespace {
 
 void write_all(int fd, const char* data, std::size_t size) {
@@ -39,14 +22,35 @@ void write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+OutputBuffer::OutputBuffer(int fd) : fd_(fd), data_(new char[kCapacity]) {}
+
+OutputBuffer::~OutputBuffer() {
+    try {
+        flush();
+    } catch (const SetupError&) {
+    }
+}
+
+void OutputBuffer::append_large(std::string_view text) {
+    flush();
+    if (text.size() >= kCapacity) return write_all(fd_, text.data(), text.size());
+    std::memcpy(data_.get(), text.data(), text.size());
+    size_ = text.size();
+}
+
+void OutputBuffer::append(std::size_t n, char c) {
+    while (n > 0) {
+        if (size_ == kCapacity) flush();
+        const std::size_t part = std::min(n, kCapacity - size_);
+        std::memset(data_.get() + size_, c, part);
+        size_ += part;
+        n -= part;
+    }
+}
+
 void OutputBuffer::flush() {
     const std::size_t size = std::exchange(size_, 0);
     write_all(fd_, data_.get(), size);
-}
-
-void OutputBuffer::write_through(std::string_view bytes) {
-    flush();
-    write_all(fd_, bytes.data(), bytes.size());
 }
 
 }  // namespace kxcli

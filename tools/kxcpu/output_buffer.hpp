@@ -1,5 +1,4 @@
 // Buffered output to a file descriptor: one write per 64 KiB, not per line.
-// Writers format straight into the buffer (reserve, write, commit).
 #ifndef KXCPU_CLI_OUTPUT_BUFFER_HPP
 #define KXCPU_CLI_OUTPUT_BUFFER_HPP
 
@@ -17,34 +16,27 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    // Room for at least bytes more; write there, then commit(end of what was written).
-    char* reserve(std::size_t bytes) {
-        if (capacity_ - size_ < bytes) grow(bytes);
-        return data_.get() + size_;
-    }
-    void commit(char* end) {
-        size_ = static_cast<std::size_t>(end - data_.get());
-        if (size_ >= kFlushBytes) flush();
-    }
     void append(std::string_view text) {
-        char* at = reserve(text.size());
-        std::memcpy(at, text.data(), text.size());
-        commit(at + text.size());
+        if (kCapacity - size_ < text.size()) return append_large(text);
+        std::memcpy(data_.get() + size_, text.data(), text.size());
+        size_ += text.size();
     }
-    // What is buffered, then bytes straight from where they lie: for a block
-    // that is laid out already, no copy. Throws SetupError when a write fails.
-    void write_through(std::string_view bytes);
+    void append(char c) {
+        if (size_ == kCapacity) flush();
+        data_[size_++] = c;
+    }
+    // n copies of c.
+    void append(std::size_t n, char c);
     // Throws SetupError when the write fails.
     void flush();
 
 private:
-    static constexpr std::size_t kFlushBytes = 64 * 1024;
-    void grow(std::size_t bytes); // flushes, and enlarges the buffer for a huge line
+    static constexpr std::size_t kCapacity = 64 * 1024;
+    void append_large(std::string_view text); // flushes first; writes a huge text through
 
     int fd_;
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 }  // namespace kxcli
