@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "kxplatform.h"
-#include "plugin/module_name.hpp"
+#include "exports/module_name.hpp"
 
 namespace {
 bool registered = false;
@@ -12,11 +12,11 @@ bool registered = false;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
-        registered = kx_framework_register(kx::plugin::kModuleName) == 0;
+        registered = kx_framework_register(kx::exports::kModuleName) == 0;
         return registered ? TRUE : FALSE;
     }
     if (reason == DLL_PROCESS_DETACH && registered) {
-        kx_framework_unregister(kx::plugin::kModuleName);
+        kx_framework_unregister(kx::exports::kModuleName);
         registered = false;
     }
     return TRUE;
