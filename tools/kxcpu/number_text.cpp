@@ -1,20 +1,30 @@
 #include "number_text.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace kxcli {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+// The two digits of each byte.
+constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = kHexDigits[byte >> 4];
+        pairs[2 * byte + 1] = kHexDigits[byte & 0xF];
+    }
+    return pairs;
+}();
 
 // The bytes of each field of a record, in order: DevCode, then the rest of an
 // EDevCode.
 constexpr std::uint8_t kRecordFields[] = {1, 1, 4, 4, 2, 2, 1, 1};
 
 char* write_hex_byte(char* out, unsigned char byte) noexcept {
-    out[0] = kHexDigits[byte >> 4];
-    out[1] = kHexDigits[byte & 0xF];
+    std::memcpy(out, &kHexPairs[2 * byte], 2);
     return out + 2;
 }
 
@@ -31,7 +41,9 @@ char* write_record(char* out, const unsigned char* bytes, std::size_t size) noex
 char* write_hex(char* out, std::uint64_t value, int digits) noexcept {
     *out++ = '0';
     *out++ = 'x';
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kHexDigits[value & 0xF];
+    int i = digits;
+    for (; i >= 2; i -= 2, value >>= 8) std::memcpy(out + i - 2, &kHexPairs[2 * (value & 0xFF)], 2);
+    if (i == 1) out[0] = kHexDigits[value & 0xF];
     return out + digits;
 }
 

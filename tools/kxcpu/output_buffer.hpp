@@ -17,9 +17,24 @@ public:
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void append(std::string_view text) {
-        if (kCapacity - size_ < text.size()) return append_large(text);
-        std::memcpy(data_.get() + size_, text.data(), text.size());
-        size_ += text.size();
+        const std::size_t n = text.size();
+        if (kCapacity - size_ < n) return append_large(text);
+        char* const at = data_.get() + size_;
+        const char* const from = text.data();
+        // Most texts of a row are short: copied in two overlapping moves of
+        // fixed size rather than by a call.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(at, from, 8);
+            std::memcpy(at + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + n - 4, from + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+        } else {
+            std::memcpy(at, from, n);
+        }
+        size_ += n;
     }
     void append(char c) {
         if (size_ == kCapacity) flush();
