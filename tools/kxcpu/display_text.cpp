@@ -2,41 +2,29 @@
 
 #include <span>
 
+#include "utf.hpp"
+
 namespace kxcli {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+// The character at text[at]: its code point and bytes, or a maximal
+// ill-formed part (not a U+FFFD of the text itself).
+struct Character {
+    char32_t code_point;
+    std::size_t size;
+    bool ill_formed;
+};
+
+Character character_at(std::string_view text, std::size_t at) noexcept {
+    std::size_t next = at;
+    const char32_t c = kx::platform::utf::next_from_utf8(text, next);
+    const bool ill_formed = c == kx::platform::utf::kReplacement && text.substr(at, next - at) != kReplacement;
+    return {c, next - at, ill_formed};
+}
 
 }  // namespace
-
-std::size_t utf8_sequence_length(std::string_view text) noexcept {
-    if (text.empty()) return 0;
-    const auto c0 = static_cast<unsigned char>(text[0]);
-    if (c0 < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        length = 2;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        length = 3;
-        if (c0 == 0xE0) low = 0xA0;  // no overlong forms
-        if (c0 == 0xED) high = 0x9F; // no surrogates
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        length = 4;
-        if (c0 == 0xF0) low = 0x90;
-        if (c0 == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    const auto c1 = static_cast<unsigned char>(text[1]);
-    if (c1 < low || c1 > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!continuation(static_cast<unsigned char>(text[i]))) return 0;
-    return length;
-}
 
 bool is_valid_utf8(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size();) {
@@ -44,9 +32,9 @@ bool is_valid_utf8(std::string_view text) noexcept {
             ++i;
             continue;
         }
-        const std::size_t n = utf8_sequence_length(text.substr(i));
-        if (n == 0) return false;
-        i += n;
+        const Character c = character_at(text, i);
+        if (c.ill_formed) return false;
+        i += c.size;
     }
     return true;
 }
@@ -76,12 +64,10 @@ void append_sanitized(std::string& out, std::string_view text, Controls controls
                 out += kHex[c & 0xF];
             }
             ++i;
-        } else if (const std::size_t n = utf8_sequence_length(text.substr(i)); n != 0) {
-            out.append(text.substr(i, n));
-            i += n;
         } else {
-            out += kReplacement;
-            ++i;
+            const Character character = character_at(text, i);
+            out.append(character.ill_formed ? kReplacement : text.substr(i, character.size));
+            i += character.size;
         }
     }
 }
@@ -170,28 +156,15 @@ bool in(std::span<const Range> ranges, char32_t c) noexcept {
     return false;
 }
 
-// The code point of a well-formed sequence of n bytes.
-char32_t decode(std::string_view sequence) noexcept {
-    const auto c0 = static_cast<unsigned char>(sequence[0]);
-    if (sequence.size() == 1) return c0;
-    char32_t c = c0 & (0x7F >> sequence.size());
-    for (std::size_t i = 1; i < sequence.size(); ++i) c = c << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
-    return c;
-}
-
 // Calls visit(bytes of the character, its width) for each character of
 // well-formed UTF-8 until visit answers false.
 template <class Visit>
 void for_each_width(std::string_view utf8, Visit visit) noexcept {
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c0 = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = 1;
-        int width = 1;
-        if (c0 >= 0x80) {
-            n = utf8_sequence_length(utf8.substr(i));
-            if (n == 0) n = 1; // not well-formed: one column per byte
-            else width = character_width(decode(utf8.substr(i, n)));
-        }
+        const Character c = character_at(utf8, i);
+        // Not well-formed: one column per byte.
+        const std::size_t n = c.ill_formed ? 1 : c.size;
+        const int width = c.ill_formed ? 1 : character_width(c.code_point);
         if (!visit(n, width)) return;
         i += n;
     }

@@ -1,4 +1,6 @@
-// UTF-8 checks and the forms in which input text is shown again.
+// UTF-8 checks and the forms in which input text is shown again, by the
+// platform's UTF-8 stepping; and the one place that tells how many terminal
+// columns a text takes.
 #ifndef KXCPU_CLI_DISPLAY_TEXT_HPP
 #define KXCPU_CLI_DISPLAY_TEXT_HPP
 
@@ -8,10 +10,7 @@
 
 namespace kxcli {
 
-// The length of the well-formed UTF-8 sequence at the start of text (1 to 4),
-// or 0 when it is not one (overlong forms and surrogates are not).
-std::size_t utf8_sequence_length(std::string_view text) noexcept;
-
+// Well-formed: no overlong form, surrogate or value beyond U+10FFFF.
 bool is_valid_utf8(std::string_view text) noexcept;
 
 enum class Controls {
@@ -19,7 +18,7 @@ enum class Controls {
     Escape, // for people: \t, \r, \n, \xNN, so that a table stays aligned
 };
 
-// Appends text with every ill-formed sequence replaced by U+FFFD.
+// Appends text with each maximal ill-formed part replaced by U+FFFD.
 void append_sanitized(std::string& out, std::string_view text, Controls controls);
 
 // The columns a character takes on a terminal: 2 for East Asian wide and
