@@ -19,6 +19,7 @@ namespace kxcli::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using kx::test::reg_string;
 using nlohmann::json;
 
@@ -304,6 +305,63 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
         EXPECT_EQ(run.err.find("but the plug-in reads at most 127") != std::string::npos, length > 127)
             << length << "\n" << run.err;
     }
+}
+
+// A file kxcpu writes is replaced whole or not at all: when the run fails
+// half-way, the file is as it was and no temporary file is left beside it.
+std::string file_contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliWrittenFiles, ReplacedWholeOrNotAtAll) {
+    const kx::test::TempDir folder;
+    const std::filesystem::path rows = folder.path() / "rows.csv";
+    const std::filesystem::path registry = folder.path() / "kxcpu.reg";
+    std::ofstream(rows) << "kept\n";
+    std::ofstream(registry) << "a working registry\n";
+
+    const ProcessResult written = run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "#D1"});
+    EXPECT_EQ(written.exit_status, 1) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(file_contents(rows).substr(0, 20), "line,input,result,re");
+
+    // Reading --input fails after a row: the rows are not written, the file is kept.
+    std::ofstream(rows) << "kept\n";
+    const ProcessResult failed =
+        run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "-i", folder.path().string()});
+    EXPECT_EQ(failed.exit_status, 2);
+    EXPECT_EQ(file_contents(rows), "kept\n");
+#ifdef KXCPU_TEST_SHELL
+    // A file size limit of one or two KiB refuses the registry's bytes (but
+    // not the message): a tree with a long name makes them longer.
+    const std::string name(240, 'r');
+    const std::string root = (folder.path() / name / name / name / name / name).string();
+    const ProcessResult limited = kx::test::run_child(
+        KXCPU_TEST_SHELL, {"-c", "trap '' XFSZ; ulimit -f 2; \"$0\" registry --write \"$1\" --install-root \"$2\"",
+                           KXCPU_TEST_BINARY, registry.string(), root});
+    EXPECT_EQ(limited.exit_status, 2) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("cannot be written"));
+    EXPECT_EQ(file_contents(registry), "a working registry\n");
+#endif
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+TEST(CliOutputOptions, NoHeaderAndOnlyFailures) {
+    const ProcessResult csv = run_kxcpu({"convert", "--csv", "--no-header", "--only-failures", "D100", "#D1", "M0"});
+    EXPECT_EQ(csv.exit_status, 1);
+    const std::vector<std::string> lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 1u) << csv.out;
+    EXPECT_TRUE(lines[0].starts_with("2,#D1,0x01802001,")) << lines[0];
+    const ProcessResult table = run_kxcpu({"check", "--no-header", "D100"});
+    EXPECT_EQ(table.exit_status, 0);
+    EXPECT_EQ(lines_of(table.out).size(), 1u);
+    EXPECT_THAT(table.out, Not(HasSubstr("LINE")));
+    const ProcessResult none = run_kxcpu({"convert", "--json", "--only-failures", "D100"});
+    EXPECT_EQ(none.exit_status, 0);
+    EXPECT_EQ(none.out, "");
 }
 
 // examples/minimal_generator, registered by the .reg file its build writes:

@@ -1,5 +1,6 @@
 #include "batch.hpp"
 
+#include "atomic_file.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "row_writer.hpp"
@@ -30,7 +31,7 @@ bool next_designation(DesignationInput& input, Designation& designation, RowWrit
 }  // namespace
 
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
-              const WriterOptions& options) {
+              const WriterOptions& options, bool only_failures) {
     const std::unique_ptr<RowWriter> writer = make_row_writer(format, conversion.columns(), out, options);
     Row row;
     Designation designation;
@@ -40,7 +41,7 @@ int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat form
         row.problem = designation.problem;
         if (row.problem.empty() && !conversion.convert(designation.text, row)) continue;
         refused = refused || !row.converted();
-        writer->write(row);
+        if (!only_failures || !row.converted()) writer->write(row);
     }
     writer->finish();
     out.flush();
@@ -59,8 +60,21 @@ int run_batch_command(BatchCommand command, const CommandOptions& options) {
     case BatchCommand::Text: conversion = make_text(session); break;
     case BatchCommand::Radix: conversion = make_radix(session, options.radix); break;
     }
-    OutputBuffer out(system::kStandardOutput);
-    return run_batch(*conversion, input, options.format, out, terminal_layout());
+    const OutputOptions& output = options.output;
+    if (output.file.empty()) {
+        OutputBuffer out(system::kStandardOutput);
+        return run_batch(*conversion, input, options.format, out, {terminal_layout(), output.header},
+                         output.only_failures);
+    }
+    AtomicFile file(output.file, "the output file");
+    int status = kAllConverted;
+    {
+        OutputBuffer out(file.fd());
+        status = run_batch(*conversion, input, options.format, out, {TableLayout{}, output.header},
+                           output.only_failures);
+    }
+    file.commit();
+    return status;
 }
 
 }  // namespace kxcli

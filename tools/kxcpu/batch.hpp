@@ -11,9 +11,9 @@
 namespace kxcli {
 
 // kAllConverted, or kSomeRefused when a line was refused by the plug-in or
-// never reached it.
+// never reached it. only_failures: rows for those lines alone.
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
-              const WriterOptions& options = {});
+              const WriterOptions& options = {}, bool only_failures = false);
 
 }  // namespace kxcli
 

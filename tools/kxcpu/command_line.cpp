@@ -108,6 +108,21 @@ void add_format_options(const Place& place, OutputFormat& format) {
     json->excludes(csv);
 }
 
+void add_output_options(const Place& place, OutputOptions& output) {
+    place.grouped(place.app.add_option("-o,--output", output.file,
+                                       "write the rows to FILE instead of standard output: whole or not at all "
+                                       "(a new file beside it takes its place at the end of the run)"),
+                  kOutputGroup)
+        ->option_text("FILE");
+    place.grouped(place.app.add_flag_callback("--no-header", [&output] { output.header = false; },
+                                              "leave out the header row of the table and of CSV"),
+                  kOutputGroup);
+    place.grouped(place.app.add_flag("--only-failures", output.only_failures,
+                                     "write only the rows of designations that did not convert (the exit "
+                                     "status counts them all the same)"),
+                  kOutputGroup);
+}
+
 void add_input_file_option(const Place& place, InputOptions& input) {
     place.grouped(place.app.add_option("-i,--input", input.input_file,
                                        "read them from FILE, one per line ('-': standard input). Lines end in "
@@ -305,6 +320,7 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
             ->option_text("N");
     add_setup_options(place, options_.setup, cpu_type_);
     add_format_options(place, options_.format);
+    add_output_options(place, options_.output);
     command->footer(kExitStatus);
     batch_.emplace_back(command, info.command);
 }
@@ -389,6 +405,7 @@ void CommandLine::add_options_before_command() {
     add_conversion_options(place, options_.conversion);
     add_setup_options(place, options_.setup, cpu_type_);
     add_format_options(place, options_.format);
+    add_output_options(place, options_.output);
 }
 
 const char* CommandLine::command_word(int argc, const char* const* argv) const {

@@ -60,6 +60,13 @@ struct RegistryFileOptions {
     std::string install_root; // --install-root DIR; empty: the tree of the running kxcpu
 };
 
+// Where and what a batch command writes.
+struct OutputOptions {
+    std::string file;           // -o: written whole or not at all; empty: standard output
+    bool header = true;         // --no-header: the table's and CSV's header row left out
+    bool only_failures = false; // --only-failures: the rows of lines that did not convert
+};
+
 struct CommandOptions {
     SetupOptions setup;
     RegistryFileOptions registry_file;
@@ -68,6 +75,7 @@ struct CommandOptions {
     ConversionOptions conversion;
     std::int32_t radix = 10;
     OutputFormat format = OutputFormat::Table;
+    OutputOptions output;
 };
 
 }  // namespace kxcli

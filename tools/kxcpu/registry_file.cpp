@@ -1,12 +1,13 @@
 #include "registry_file.hpp"
 
 #include <cstdio>
-#include <fstream>
 
+#include "atomic_file.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "bridge/registry_value.hpp"
 #include "install_tree.hpp"
+#include "output_buffer.hpp"
 #include "registry_template.hpp"
 #include "system.hpp"
 #include "utf8_path.hpp"
@@ -84,9 +85,18 @@ int run_registry(const CommandOptions& options) {
         throw SetupError("the folder of the kxcpu program cannot be told; name the install tree with --install-root DIR");
     const std::string install_path = install_path_for(tree.generator_folder);
     const std::string text = registry_file_text(install_path);
-    std::ofstream out(path_from_utf8(file), std::ios::binary | std::ios::trunc);
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
-        throw SetupError("the registry file " + file + " cannot be written");
+    // A registry that works stays as it is until the new one is written whole.
+    AtomicFile written(file, "the registry file");
+    {
+        OutputBuffer out(written.fd());
+        out.append(text);
+        try {
+            out.flush();
+        } catch (const SetupError& error) {
+            throw SetupError("the registry file " + file + " cannot be written: " + error.what());
+        }
+    }
+    written.commit();
     warn_if_too_long(file, install_path, tree.root);
     if (!tree.has_generator)
         std::fprintf(stderr, "kxcpu: warning: %s does not exist: the registry names it all the same\n",

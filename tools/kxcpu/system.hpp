@@ -31,7 +31,16 @@ std::string command_word(const std::string& argument);
 int open_for_reading(const std::string& path);
 // A file created (or emptied) and opened for writing, or -1 with errno set.
 int open_for_writing(const std::string& path);
+// A file that must not exist yet, created and opened for writing, or -1 with
+// errno set (EEXIST when it exists).
+int create_for_writing(const std::string& path);
+// Closes fd: -1 with errno set when what was written could not be kept.
+int close_file_checked(int fd) noexcept;
 void close_file(int fd) noexcept;
+// Puts the file from in the place of to, replacing it in one step; -1 with
+// errno set.
+int replace_file(const std::string& from, const std::string& to);
+void remove_file(const std::string& path) noexcept;
 // As read and write: the bytes moved (0: the end of the input), or -1 with
 // errno set; EINTR is retried inside.
 long read_some(int fd, char* buffer, std::size_t size) noexcept;

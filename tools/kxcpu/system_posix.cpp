@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -33,7 +34,17 @@ int open_for_writing(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+int create_for_writing(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int close_file_checked(int fd) noexcept { return close(fd); }
+
 void close_file(int fd) noexcept { close(fd); }
+
+int replace_file(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()); }
+
+void remove_file(const std::string& path) noexcept { unlink(path.c_str()); }
 
 long read_some(int fd, char* buffer, std::size_t size) noexcept {
     for (;;) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -75,7 +76,23 @@ int open_for_writing(const std::string& path) {
                   _S_IREAD | _S_IWRITE);
 }
 
+int create_for_writing(const std::string& path) {
+    return _wopen(to_wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+int close_file_checked(int fd) noexcept { return _close(fd); }
+
 void close_file(int fd) noexcept { _close(fd); }
+
+int replace_file(const std::string& from, const std::string& to) {
+    if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+
+void remove_file(const std::string& path) noexcept { _wunlink(to_wide(path).c_str()); }
 
 long read_some(int fd, char* buffer, std::size_t size) noexcept { return _read(fd, buffer, chunk(size)); }
 
