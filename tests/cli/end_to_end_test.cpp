@@ -18,8 +18,11 @@
 namespace kxcli::testing {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 using kx::test::reg_string;
 using nlohmann::json;
 
@@ -391,6 +394,38 @@ TEST(CliExitStatus, HelpThatCannotBeWrittenFails) {
             {"-c", std::string("\"$0\" ") + arguments + " >" KXCPU_TEST_FULL_DEVICE, KXCPU_TEST_BINARY});
         EXPECT_EQ(run.exit_status, 2) << arguments;
         EXPECT_THAT(run.err, HasSubstr("kxcpu: writing the output failed")) << arguments;
+    }
+#endif
+}
+
+// Memory may run out anywhere in a run, also before main (CLI11 builds its
+// validators while the program is initialised) and in main's copy of the
+// arguments: each such run ends with kxcpu's one message and status 2, or
+// gives the answer of a run with memory to spare. Every allocation of the
+// program's start fails in turn, then every 40th of the rest (the in-process
+// KxcpuAllocationFailure tests take each of those).
+TEST(CliOutOfMemory, FromTheStartOfTheProcess) {
+#ifndef KXCPU_TEST_FAILING_NEW
+    GTEST_SKIP() << "no preloaded operator new on this system";
+#else
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"convert", "D100"},
+                                                     std::vector<std::string>{"info"}}) {
+        const ProcessResult reference = run_kxcpu(arguments);
+        ASSERT_EQ(reference.exit_status, 0) << reference.err;
+        for (long n = 0;; n += n < 200 ? 1 : 40) {
+            ProcessOptions options = with_environment("LD_PRELOAD", KXCPU_TEST_FAILING_NEW);
+            options.environment.emplace_back("KX_FAIL_NEW", std::to_string(n));
+            const ProcessResult run = run_kxcpu(arguments, options);
+            if (run.exit_status == 0 && run.out == reference.out) break;
+            EXPECT_EQ(run.exit_status, 2) << arguments[0] << ", allocation " << n << ": " << run.err;
+            // Past the start, the plug-in may be the one that ran out, and say so its way.
+            if (n < 200)
+                EXPECT_EQ(run.err, "kxcpu: out of memory\n") << arguments[0] << ", allocation " << n;
+            else
+                EXPECT_THAT(run.err, AllOf(StartsWith("kxcpu: "), HasSubstr("memory"), EndsWith("\n")))
+                    << arguments[0] << ", allocation " << n;
+            if (HasFailure()) return;
+        }
     }
 #endif
 }

@@ -3,13 +3,18 @@
 #include <type_traits>
 
 #include "exit_status.hpp"
+#include "loader_errors.hpp"
 #include "wide_text.hpp"
 
 namespace kxcli {
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     module_.reset(kx_module_load(utf8_to_utf16(path).c_str()));
-    if (!module_) throw SetupError("the plug-in " + path + " cannot be loaded: " + kx_module_last_error());
+    if (!module_) {
+        const std::string why = kx_module_last_error();
+        throw_if_out_of_memory(why);
+        throw SetupError("the plug-in " + path + " cannot be loaded: " + why);
+    }
     std::string missing;
     const auto resolve = [&](auto& slot, const char* name) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(kx_module_symbol(module_.get(), name));

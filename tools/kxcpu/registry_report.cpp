@@ -1,12 +1,14 @@
 #include "registry_report.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 
 #include "exit_status.hpp"
 #include "file_contents.hpp"
+#include "loader_errors.hpp"
 #include "bridge/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "registry_file.hpp"
@@ -67,12 +69,18 @@ void try_load(GeneratorEntry& entry, const std::u16string& formed_path) {
         return;
     }
     const std::string why = kx_module_last_error();
-    if (why == "out of memory") throw std::bad_alloc();
+    throw_if_out_of_memory(why);
     entry.problem = !path_exists(entry.path) ? "the file " + entry.path + " does not exist"
                                              : "the file " + entry.path + " cannot be loaded: " + why;
 }
 
-bool readable(const std::string& file) { return std::ifstream(path_from_utf8(file)).good(); }
+bool readable(const std::string& file) {
+    errno = 0;
+    if (std::ifstream(path_from_utf8(file)).good()) return true;
+    // The stream's buffer could not be had: that is no missing file.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+}
 
 // The exact command that registers this tree's reference generator for the
 // registry in use, or what stands in its way.

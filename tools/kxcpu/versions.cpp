@@ -1,5 +1,9 @@
 #include "versions.hpp"
 
+#include <cerrno>
+#include <new>
+#include <optional>
+
 #include "conform/library_symbols.hpp"
 #include "exit_status.hpp"
 #include "kxplatform.h"
@@ -8,7 +12,11 @@
 namespace kxcli {
 
 std::string library_version(const std::string& path) {
-    return conform::read_library_version(path).value_or("unknown (the file carries no version)");
+    errno = 0;
+    if (std::optional<std::string> version = conform::read_library_version(path)) return *version;
+    // The file's reading ran out of memory: that says nothing of the file.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return "unknown (the file carries no version)";
 }
 
 std::string version_report() {
