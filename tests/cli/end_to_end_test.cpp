@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -739,6 +740,52 @@ TEST(CliCommands, ConvertKindsAndPointCount) {
 
 // What the host sees of a failure: the outputs written before it, and a
 // meaning that says which case it was and what to do.
+// Each combination of options goes to its own operation, told apart by
+// three lines: X1F, a bit device off a word boundary (only EX and the detail
+// kinds take it); D99999, beyond D's range (only the variants without range
+// checks take it); and K10, whose check-convert text only the detail
+// conversion leaves empty. A convert of a detail kind fills the whole
+// EDevCode (its "flags" column).
+TEST(CliCommands, EachOptionGoesToItsOperation) {
+    constexpr bool kOk = true, kRefused = false;
+    const struct {
+        std::vector<std::string> options;
+        bool x1f, out_of_range;
+        bool detail;
+    } convert_cases[] = {
+        {{}, kRefused, kRefused, false},                                  // DeviceConvert kind 0
+        {{"--no-range-check"}, kRefused, kOk, false},                     // kind 10
+        {{"--detail"}, kOk, kRefused, true},                              // kind 1
+        {{"--detail", "--no-range-check"}, kOk, kOk, true},               // kind 11
+        {{"--ex"}, kOk, kRefused, false},                                 // DeviceConvertEX kind 0
+        {{"--ex", "--no-range-check"}, kOk, kOk, false},                  // DeviceConvertEX kind 10
+    }, check_cases[] = {
+        {{}, kRefused, kRefused, false},                                  // DeviceCheckConvert
+        {{"--no-range-check"}, kRefused, kOk, false},                     // DeviceCheckConvertNoRangeCheck
+        {{"--ex"}, kOk, kRefused, false},                                 // DeviceCheckConvertEX
+        {{"--ex", "--no-range-check"}, kOk, kOk, false},                  // DeviceCheckConvertNoRangeCheckEX
+        {{"--detail"}, kOk, kRefused, true},                              // DeviceCheckConvert, DetailFlag 1
+        {{"--detail", "--no-range-check"}, kOk, kOk, true},               // the same without range checks
+    };
+    for (const char* command : {"convert", "check"}) {
+        const bool convert = std::string(command) == "convert";
+        for (const auto& c : convert ? std::span(convert_cases) : std::span(check_cases)) {
+            std::vector<std::string> arguments = {command, "--json", "X1F", "D99999", "K10"};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            std::string name = command;
+            for (const std::string& option : c.options) name += " " + option;
+            const std::vector<json> rows = json_rows(run_kxcpu(arguments).out);
+            ASSERT_EQ(rows.size(), 3u) << name;
+            EXPECT_EQ(rows[0].at("result") == "0x00000000", c.x1f) << name << ": X1F";
+            EXPECT_EQ(rows[1].at("result") == "0x00000000", c.out_of_range) << name << ": D99999";
+            if (convert)
+                EXPECT_EQ(rows[2].contains("flags"), c.detail) << name;
+            else
+                EXPECT_EQ(rows[2].at("result_text") == "", c.detail) << name << ": K10";
+        }
+    }
+}
+
 TEST(CliCommands, FailuresShowWhatWasWrittenAndWhatToDo) {
     const auto row_of = [](const std::vector<std::string>& arguments) {
         const ProcessResult run = run_kxcpu(arguments);
