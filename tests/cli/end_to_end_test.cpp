@@ -240,6 +240,11 @@ TEST(CliCommandLine, MistakesGetAnAnswerThatSaysWhatToDo) {
         {{"--json", "convert", "--csv", "D1"}, 2, "--json excludes --csv", ""},
         {{"--model", "VA10", "convert", "--model", "VA20", "D1"}, 2, "--model is given both before and after", ""},
         {{"convert", "--points", "-1000", "D100"}, 1, "", "0x01802005"},
+        {{"convert", "--points", "abc", "D1"}, 2, "--points: a whole number from -2147483648 to 2147483647, not abc", ""},
+        {{"convert", "D1", "--points"}, 2, "--points needs a value", ""},
+        {{"convert", "-x", "D1"}, 2, "no option -x in convert", ""},
+        {{"--", "convert", "D1"}, 2, "the command goes before --", ""},
+        {{"help", "convert", "extra"}, 2, "help takes no argument extra", ""},
     };
     for (const auto& c : cases) {
         std::string command;

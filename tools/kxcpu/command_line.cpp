@@ -54,6 +54,18 @@ CLI::Validator validator(Accepts accepts, std::string what) {
         [accepts, what](std::string& text) { return accepts(text) ? std::string() : what + ", not " + text; }, "");
 }
 
+// A signed 32-bit decimal number, checked before CLI11 converts it, so that
+// a bad one gets kxcpu's message.
+CLI::Validator int32_number() {
+    return validator(
+        [](const std::string& text) {
+            std::int32_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            return !text.empty() && error == std::errc() && end == text.data() + text.size();
+        },
+        "a whole number from -2147483648 to 2147483647");
+}
+
 void add_generator_options(const Place& place, SetupOptions& setup, std::string& cpu_type) {
     place.grouped(place.app.add_option("--cpu-type", cpu_type,
                                        "the CPU type for DeviceCheckTableMake2, decimal or 0x hex; it selects the "
@@ -142,6 +154,7 @@ void add_prefix_option(const Place& place, InputOptions& input) {
                                        "a number prefix for the designations given as arguments: each is sent "
                                        "as N<TAB>designation (in files write the TAB itself)"),
                   kInputGroup)
+        ->check(int32_number())
         ->option_text("N");
 }
 
@@ -159,6 +172,7 @@ void add_conversion_options(const Place& place, ConversionOptions& conversion) {
                                        "the point count handed to the conversion, any signed 32-bit number; -1 "
                                        "(the default) for none"),
                   kConversionGroup)
+        ->check(int32_number())
         ->option_text("N");
 }
 
@@ -263,6 +277,7 @@ private:
     void check_options_before(const CLI::App& command) const;
     int help(const std::string& name) const;
     int usage_error(const std::string& message, const CLI::App* command) const;
+    std::string parse_error_message(const CLI::ParseError& error, const CLI::App* command, const char* word) const;
     int dispatch();
 
     CLI::App app_;
@@ -317,6 +332,7 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
         place.grouped(command->add_option("--radix", options_.radix,
                                           "the radix handed to RadixConvert (default 10)"),
                       kConversionGroup)
+            ->check(int32_number())
             ->option_text("N");
     add_setup_options(place, options_.setup, cpu_type_);
     add_format_options(place, options_.format);
@@ -478,22 +494,35 @@ int CommandLine::run(int argc, const char* const* argv) {
         return kAllConverted;
     } catch (const CLI::ParseError& error) {
         for (const CLI::App* parsed : app_.get_subcommands()) command = parsed;
-        std::string message = error.what();
-        if (command == nullptr && word == nullptr)
-            message = "a command is required: " + CLI::detail::join(command_names(app_), ", ");
-        if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&error); extras != nullptr && command) {
-            const std::vector<std::string> unexpected = command->remaining();
-            if (!unexpected.empty() && unexpected.front().starts_with("--")) {
-                const std::string name = unexpected.front().substr(0, unexpected.front().find('='));
-                message = with_suggestion("no option " + name + " in " + command->get_name(), name,
-                                          option_names(*command));
-            }
-        }
-        return usage_error(message, command);
+        return usage_error(parse_error_message(error, command, word), command);
     }
     options_.setup.cpu_type = parse_cpu_type(cpu_type_).value_or(kDefaultCpuType);
     if (command == help_) return help(help_topic_);
     return dispatch();
+}
+
+// What CLI11 found wrong, in kxcpu's words.
+std::string CommandLine::parse_error_message(const CLI::ParseError& error, const CLI::App* command,
+                                             const char* word) const {
+    const std::string text = error.what();
+    if (command == nullptr && word == nullptr)
+        return "a command is required: " + CLI::detail::join(command_names(app_), ", ");
+    if (command == nullptr)
+        return std::string("the command goes before --, which ends the options: kxcpu ") + word + " -- ...";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        const std::vector<std::string> unexpected = command->remaining();
+        if (unexpected.empty()) return text;
+        const std::string& first = unexpected.front();
+        if (first.size() > 1 && first.starts_with('-')) {
+            const std::string name = first.substr(0, first.find('='));
+            return with_suggestion("no option " + name + " in " + command->get_name(), name, option_names(*command));
+        }
+        return command->get_name() + " takes no argument " + first;
+    }
+    // "--points: 1 required INT missing"
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && text.starts_with('-'))
+        return text.substr(0, text.find(':')) + " needs a value";
+    return text;
 }
 
 int CommandLine::dispatch() {
