@@ -486,6 +486,9 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
     const ProcessResult no_key = run_kxcpu({"convert", "--registry", without_key.path(), "D1"});
     EXPECT_EQ(no_key.exit_status, 2);
     EXPECT_THAT(no_key.err, HasSubstr("CodeGeneratorW"));
+    // The suggested fix writes a new file, never over the user's.
+    EXPECT_THAT(no_key.err, HasSubstr("registry --write " + without_key.path() + "-generated.reg"));
+    EXPECT_THAT(no_key.err, Not(HasSubstr("registry --write " + without_key.path() + "`")));
 
     const TemporaryFile missing_file(header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
                                               "\"CodeGeneratorName\"=\"" KXCPU_TEST_GENERATOR_NAME "\"\n");

@@ -180,6 +180,22 @@ TEST(CliTableWriter, FitsATerminalAndMarksFailuresInColour) {
     EXPECT_EQ(display_width(cut[1]), full_width - 20);
 }
 
+// On an 80-column terminal a convert table keeps what a reader needs: the
+// line, the input, the result, the device and the record; MEANING is cut
+// with an ellipsis before anything else goes.
+TEST(CliTableWriter, EightyColumnsKeepTheDeviceAndTheRecord) {
+    Row refused = converted_row(2, "D100000", KXCPU_BAD_NUMBER);
+    refused.meaning = "the device number is outside the device's range; --device-points sets the ranges";
+    const std::vector<Row> rows = {converted_row(1, "D100", 0), refused};
+    const std::vector<std::string> lines =
+        lines_of(written(OutputFormat::Table, rows, convert_columns(false), TableLayout{.width = 80}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("LINE  INPUT    RESULT      DEVICE  RECORD", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("MEANING")) << lines[0];
+    for (const std::string& line : lines) EXPECT_LE(display_width(line), 80u) << line;
+    EXPECT_TRUE(lines[2].ends_with("\xE2\x80\xA6")) << lines[2];
+}
+
 TEST(CliTerminalLayout, ATerminalGetsItsWidthAndColourUnlessNoColor) {
     const system::Terminal terminal{.is_terminal = true, .width = 100, .colour = true};
     const struct {

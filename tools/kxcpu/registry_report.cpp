@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -82,19 +83,36 @@ bool readable(const std::string& file) {
     return false;
 }
 
+// A file beside file that does not exist yet: file-generated.reg, or with a
+// number when that exists too.
+std::string new_file_beside(const std::string& file) {
+    const std::filesystem::path path = path_from_utf8(file);
+    const std::string stem = utf8_from_path(path.parent_path() / path.stem());
+    std::string candidate = stem + "-generated.reg";
+    for (int n = 2; path_exists(candidate) && n < 100; ++n) candidate = stem + "-generated-" + std::to_string(n) + ".reg";
+    return candidate;
+}
+
 // The exact command that registers this tree's reference generator for the
-// registry in use, or what stands in its way.
+// registry in use, or what stands in its way. A registry file that exists is
+// someone's: the command writes a new one, never over it.
 std::string how_to_register(const RegistryReport& report) {
     const std::string other = "or name a registry file that names an installed generator with --registry FILE or "
                               "KX_REGISTRY";
     const bool machine = report.kind == KX_REGISTRY_MACHINE;
-    const std::string command = registry_write_command(machine ? std::string("kxcpu.reg") : report.source);
+    const bool existing_file = report.kind == KX_REGISTRY_FILE && report.source_readable;
+    const std::string target = machine ? std::string("kxcpu.reg") : existing_file ? new_file_beside(report.source)
+                                                                                  : report.source;
+    const std::string command = registry_write_command(target);
     if (command.empty())
         return "This kxcpu's tree holds no reference generator (CodeGenerator/" KXCPU_GENERATOR_FILE_NAME
                "): install it, " + other;
     if (machine)
         return "Register the generator of this folder as an administrator: `" + command + " && reg import kxcpu.reg " +
                (sizeof(void*) == 4 ? "/reg:32" : "/reg:64") + "`, " + other;
+    if (existing_file)
+        return "Correct " + report.source + ", or register the generator of this tree in a new file, `" + command +
+               "`, and name that file with --registry or KX_REGISTRY; " + other;
     return "Register the generator of this tree: `" + command + "`, " + other;
 }
 
