@@ -12,6 +12,9 @@
 namespace kxcli {
 namespace {
 
+constexpr std::string_view kSizeRecord =
+    "success, but the record is one of size's: DeviceSizeCheckConvert writes no device number, so this text is "
+    "not the designation's (convert's records give it back)";
 constexpr std::string_view kDetailWithEx =
     "--detail cannot be combined with --ex: the EX operations have no detail conversion";
 
@@ -185,6 +188,7 @@ public:
         const kx::WString owned = kx::WString::adopt(received);
         take_text(row, owned.get());
         explain(row);
+        if (found.from_size && row.result == KXCPU_OK) row.meaning = kSizeRecord;
         return true;
     }
 

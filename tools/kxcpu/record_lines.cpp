@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace kxcli {
 namespace {
 
 constexpr std::string_view kRecordKey = "record";
+// In the rows of convert, not of size.
+constexpr std::string_view kAccessSizeKey = "access_size";
 constexpr std::string_view kNoRecord = "the row has no record: its conversion wrote none";
 constexpr std::string_view kNoRecordKey = "a JSON line without a \"record\" key: give kxcpu's own output of convert or size";
 constexpr std::string_view kNotJson = "not a record: a line that begins with { is read as JSON, and this is none";
@@ -42,7 +45,7 @@ RecordLines::Found RecordLines::find(std::string_view line) {
         if (record == row.end()) return {Found::Kind::Problem, kNoRecordKey};
         if (!record->is_string()) return {Found::Kind::Problem, kNoRecord};
         record_ = record->get<std::string>();
-        return {Found::Kind::Record, record_};
+        return {Found::Kind::Record, record_, !row.contains(kAccessSizeKey)};
     }
     if (line.starts_with("line,")) {
         const std::vector<std::string> keys = csv_fields(line);
@@ -50,6 +53,7 @@ RecordLines::Found RecordLines::find(std::string_view line) {
             if (keys[i] != kRecordKey) continue;
             csv_record_column_ = i;
             csv_fields_ = keys.size();
+            csv_from_size_ = std::find(keys.begin(), keys.end(), kAccessSizeKey) == keys.end();
             return {Found::Kind::CsvHeader, {}};
         }
     }
@@ -58,7 +62,7 @@ RecordLines::Found RecordLines::find(std::string_view line) {
         if (fields.size() == csv_fields_) {
             record_ = std::move(fields[csv_record_column_]);
             if (record_.empty()) return {Found::Kind::Problem, kNoRecord};
-            return {Found::Kind::Record, record_};
+            return {Found::Kind::Record, record_, csv_from_size_};
         }
     }
     return {Found::Kind::Record, line};

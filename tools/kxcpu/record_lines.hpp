@@ -16,6 +16,9 @@ public:
         enum class Kind { Record, CsvHeader, Problem };
         Kind kind;
         std::string_view text; // the record's hex, valid until the next call; or why there is none (fixed)
+        // A record of size's output: DeviceSizeCheckConvert writes no device
+        // number, so its text is not the designation's.
+        bool from_size = false;
     };
 
     // A line starting with '{' is a JSON object; a line of CSV keys with a
@@ -26,6 +29,7 @@ public:
 private:
     std::size_t csv_record_column_ = 0;
     std::size_t csv_fields_ = 0; // of the table's header; 0 before one
+    bool csv_from_size_ = false; // the table is size's: it has no access_size column
     std::string record_;
 };
 
