@@ -278,10 +278,9 @@ TEST(CliVersions, EachPartAndItsFile) {
     EXPECT_THAT(version.out, HasSubstr("\nplug-in " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_PLUGIN) + ")\n"));
     EXPECT_THAT(version.out, HasSubstr("\ngenerator " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_GENERATOR)));
 
-    json items = json::object();
-    for (const json& row : json_rows(run_kxcpu({"info", "--json"}).out)) items[row.at("item").get<std::string>()] = row.at("value");
-    for (const char* item : {"version", "platform.version", "plugin.version", "generator.main.version"})
-        EXPECT_EQ(items.value(item, json()), KXCPU_VERSION) << item;
+    const json info = json::parse(run_kxcpu({"info", "--json"}).out);
+    for (const char* item : {"/version", "/platform/version", "/plugin/version", "/generator/main/version"})
+        EXPECT_EQ(info.value(json::json_pointer(item), json()), KXCPU_VERSION) << item;
 
     // A plug-in that is not found does not keep --version from answering.
     const ProcessResult lost = run_kxcpu({"--version"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
@@ -530,7 +529,7 @@ TEST(CliSetupErrors, SkippedRegistryLinesAreNamed) {
     EXPECT_THAT(convert.err, HasSubstr("InstallPath"));
     EXPECT_THAT(convert.err, HasSubstr("kxcpu: " + broken.path() + ":4: skipped: a string without its closing quote"));
     const ProcessResult info = run_kxcpu({"info", "--json", "--registry", broken.path()});
-    EXPECT_THAT(info.out, HasSubstr(R"({"item":"registry.skipped","value":"line 4: a string without its closing quote"})"));
+    EXPECT_EQ(json::parse(info.out).at("registry").at("skipped"), "line 4: a string without its closing quote");
 
     const TemporaryFile headless("\"InstallPath\"=\"/nowhere/\"\n", "headless.reg");
     const ProcessResult no_section = run_kxcpu({"convert", "--registry", headless.path(), "D1"});
@@ -593,7 +592,7 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     const TemporaryFile odd(registry_naming("hex(1):2f,00,74", generator, generator));
     const ProcessResult odd_info = run_kxcpu({"info", "--json", "--registry", odd.path()});
     EXPECT_EQ(odd_info.exit_status, 2);
-    EXPECT_THAT(odd_info.out, HasSubstr(R"({"item":"install_path","value":"/"})"));
+    EXPECT_EQ(json::parse(odd_info.out).at("install_path"), "/");
 }
 
 // ---- Input --------------------------------------------------------------------------------
@@ -858,26 +857,26 @@ TEST(CliCommands, ModelsAndInfo) {
     EXPECT_EQ(models[7].at("model"), "VN70");
     EXPECT_EQ(models[7].at("ext_file_register_block_limit"), 0);
 
+    // One JSON object, dotted items nested.
     const auto info_of = [](const std::vector<std::string>& arguments) {
         const ProcessResult run = run_kxcpu(arguments);
         EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
-        json items = json::object();
-        for (const json& row : json_rows(run.out)) items[row.at("item").get<std::string>()] = row.at("value");
-        return items;
+        EXPECT_EQ(lines_of(run.out).size(), 1u);
+        return json::parse(run.out);
     };
     const json info = info_of({"info", "--json"});
-    EXPECT_EQ(info.at("plugin"), shown_path(KXCPU_TEST_PLUGIN));
-    EXPECT_EQ(shown_path(info.at("registry")), shown_path(KXCPU_TEST_REGISTRY));
-    EXPECT_EQ(info.at("generator.main"), shown_path(KXCPU_TEST_GENERATOR));
-    EXPECT_EQ(info.at("generator.main.status"), "loads");
-    EXPECT_EQ(info.at("selected_generator"), "main");
-    EXPECT_EQ(info.at("selected_generator.status"), "in use by the CPU object");
-    EXPECT_EQ(info.at("handshake.identify"), "answered");
-    EXPECT_EQ(info.at("handshake.unknown_key"), "left the record alone");
+    EXPECT_EQ(info.at("plugin").at("path"), shown_path(KXCPU_TEST_PLUGIN));
+    EXPECT_EQ(shown_path(info.at("registry").at("source")), shown_path(KXCPU_TEST_REGISTRY));
+    EXPECT_EQ(info.at("generator").at("main").at("path"), shown_path(KXCPU_TEST_GENERATOR));
+    EXPECT_EQ(info.at("generator").at("main").at("status"), "loads");
+    EXPECT_EQ(info.at("selected_generator").at("name"), "main");
+    EXPECT_EQ(info.at("selected_generator").at("status"), "in use by the CPU object");
+    EXPECT_EQ(info.at("handshake").at("identify"), "answered");
+    EXPECT_EQ(info.at("handshake").at("unknown_key"), "left the record alone");
     EXPECT_EQ(info.at("device_check_table_size"), 4); // no items: just the end marker
     EXPECT_EQ(info.at("nop_code"), "0x5D400000");
-    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator"), "PKT");
-    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "4112"}).at("selected_generator"), "TL");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator").at("name"), "PKT");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "4112"}).at("selected_generator").at("name"), "TL");
     EXPECT_EQ(info_of({"info", "--json", "--device-points", "D=100,M=16"}).at("device_check_table_size"),
               4 + 2 * (3 + 2 * 3));
 

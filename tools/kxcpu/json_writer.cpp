@@ -1,11 +1,10 @@
-// JSON Lines: one object per row, keys in column order, strings escaped as
-// nlohmann json escapes them. Text that is not well-formed UTF-8 is written
-// with U+FFFD in its place.
-#include <nlohmann/json.hpp>
+// JSON Lines: one object per row, keys in column order (json_text.hpp
+// writes the strings).
 #include <string>
 #include <vector>
 
 #include "byte_class.hpp"
+#include "json_text.hpp"
 #include "number_text.hpp"
 #include "row_writer.hpp"
 
@@ -14,19 +13,13 @@ namespace {
 
 // ASCII that goes into a JSON string as it is: no control, quote or backslash.
 constexpr ByteClass kPlainBytes([](int c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-constexpr ByteClass kAscii([](int c) { return c < 0x80; });
-
-// nlohmann's escaping, for the keys and for any text that is not plain.
-std::string quoted(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 class JsonWriter final : public RowWriter {
 public:
     JsonWriter(std::span<const ColumnSpec> columns, OutputBuffer& out) : RowWriter(columns), out_(out) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             std::string& key = keys_.emplace_back(i == 0 ? "{" : ",");
-            key += quoted(columns[i].key);
+            append_json_string(key, columns[i].key);
             key += ':';
         }
     }
@@ -51,46 +44,23 @@ private:
         }
     }
 
-    // Plain text as it is, other ASCII escaped here (a backslash in U3E0\G10,
-    // a TAB after a number prefix), and the rest by nlohmann, which also
-    // replaces ill-formed UTF-8.
+    // Plain text, nearly all there is, as it is; the rest escaped.
     void write_string(std::string_view text) {
-        if (!kAscii.holds_only(text)) return out_.append(quoted(text));
-        out_.append('"');
-        if (kPlainBytes.holds_only(text))
+        if (kPlainBytes.holds_only(text)) {
+            out_.append('"');
             out_.append(text);
-        else
-            write_escaped(text);
-        out_.append('"');
-    }
-
-    void write_escaped(std::string_view ascii) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        for (const char c : ascii) {
-            if (kPlainBytes.contains(c)) {
-                out_.append(c);
-                continue;
-            }
-            out_.append('\\');
-            switch (c) {
-            case '"': out_.append('"'); break;
-            case '\\': out_.append('\\'); break;
-            case '\b': out_.append('b'); break;
-            case '\f': out_.append('f'); break;
-            case '\n': out_.append('n'); break;
-            case '\r': out_.append('r'); break;
-            case '\t': out_.append('t'); break;
-            default:
-                out_.append("u00");
-                out_.append(kHex[c >> 4]);
-                out_.append(kHex[c & 0xF]);
-            }
+            out_.append('"');
+            return;
         }
+        escaped_.clear();
+        append_json_string(escaped_, text);
+        out_.append(escaped_);
     }
 
     OutputBuffer& out_;
     std::vector<std::string> keys_; // {"key": and ,"key":
     NumberText number_;
+    std::string escaped_;
 };
 
 }  // namespace
