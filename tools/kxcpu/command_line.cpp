@@ -324,7 +324,7 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
     command->add_option(info.argument, options_.input.designations,
                         std::string(info.what) + "; '-' reads standard input, one per line. Without them "
                                                  "and without --input, standard input is read when it is not a "
-                                                 "terminal: echo D100 | kxcpu convert");
+                                                 "terminal (a pipe or a file)");
     add_input_file_option(place, options_.input);
     if (info.prefix) add_prefix_option(place, options_.input);
     if (info.conversion_options) add_conversion_options(place, options_.conversion);
