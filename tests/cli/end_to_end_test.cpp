@@ -673,6 +673,26 @@ TEST(CliInput, FilesFromOtherToolsGiveTheSameRows) {
     EXPECT_EQ(json_rows(every.out).size(), 3u);
 }
 
+// An engineer's list with a tag column: the tag comes along in CSV and
+// JSON, and the CSV output reads back through text.
+TEST(CliInput, ACsvColumnAndTheColumnsBesideIt) {
+    const TemporaryFile list("tag,device\nP1,D100\nP2,U3E0\\G10\n");
+    const ProcessResult csv = run_kxcpu({"convert", "--csv", "--column", "device", "-i", list.path()});
+    ASSERT_EQ(csv.exit_status, 0) << csv.err;
+    const std::vector<std::string> lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].ends_with(",meaning,tag")) << lines[0];
+    EXPECT_TRUE(lines[2].starts_with("3,U3E0\\G10,0x00000000,")) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(",success,P2")) << lines[2];
+    const std::vector<json> rows = json_rows(run_kxcpu({"convert", "--json", "--column", "2", "-i", list.path()}).out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("tag"), "P1");
+    const ProcessResult back = run_kxcpu({"text", "--csv", "-"}, with_input(csv.out));
+    EXPECT_EQ(back.exit_status, 0) << back.err;
+    EXPECT_THAT(back.out, HasSubstr(",D100,success"));
+    EXPECT_THAT(back.out, HasSubstr(",U3E0\\G10,success"));
+}
+
 TEST(CliInput, StandardInputAndArgumentsInOrder) {
     const ProcessResult run =
         run_kxcpu({"convert", "--json", "D100", "-", "M16"}, with_input("W10\nX20\n"));

@@ -1,5 +1,7 @@
 #include "batch.hpp"
 
+#include <vector>
+
 #include "atomic_file.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
@@ -32,13 +34,20 @@ bool next_designation(DesignationInput& input, Designation& designation, RowWrit
 
 int run_batch(Conversion& conversion, DesignationInput& input, OutputFormat format, OutputBuffer& out,
               const WriterOptions& options, bool only_failures) {
-    const std::unique_ptr<RowWriter> writer = make_row_writer(format, conversion.columns(), out, options);
+    // The command's columns, then the input's own (--column), which the table leaves out.
+    std::vector<ColumnSpec> columns(conversion.columns().begin(), conversion.columns().end());
+    const std::span<const std::string> extra_keys = input.extra_keys();
+    for (std::size_t i = 0; i < extra_keys.size(); ++i)
+        columns.push_back({.id = Column::Extra, .key = extra_keys[i], .in_table = false,
+                           .extra = static_cast<std::uint16_t>(i)});
+    const std::unique_ptr<RowWriter> writer = make_row_writer(format, columns, out, options);
     Row row;
     Designation designation;
     bool refused = false;
     while (next_designation(input, designation, *writer, out)) {
         row.clear(designation.line, designation.text);
         row.problem = designation.problem;
+        row.extras = designation.extras;
         if (row.problem.empty() && !conversion.convert(designation.text, row)) continue;
         refused = refused || !row.converted();
         if (!only_failures || !row.converted()) writer->write(row);

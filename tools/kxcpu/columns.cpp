@@ -72,8 +72,14 @@ Cell cell_of(const Row& row, Column column) noexcept {
     case Column::Meaning:
         if (!sent) return Cell::of_text(row.problem);
         return Cell::of_text(row.meaning.empty() ? result_meaning(row.result) : row.meaning);
+    case Column::Extra: break; // its field is the writer's to pick (cell_of(row, spec))
     }
     return Cell::null();
+}
+
+Cell cell_of(const Row& row, const ColumnSpec& column) noexcept {
+    if (column.id != Column::Extra) return cell_of(row, column.id);
+    return column.extra < row.extras.size() ? Cell::of_text(row.extras[column.extra]) : Cell::null();
 }
 
 namespace {

@@ -41,6 +41,7 @@ struct Row {
     std::uint32_t radix = 0;
     std::int32_t number = 0;
     std::string text; // ResultText, or the text of a record
+    std::span<const std::string> extras; // the input line's other fields (--column)
 
     bool converted() const noexcept { return problem.empty() && result == 0; }
     // For the next line; keeps the text's capacity.
@@ -53,6 +54,7 @@ struct Row {
         has_device_number = has_access_size = has_address_word = has_points = has_radix = has_number = has_text =
             false;
         text.clear();
+        extras = {};
     }
 };
 
@@ -80,6 +82,7 @@ enum class Column : std::uint8_t {
     Number,
     Text,
     Meaning,
+    Extra, // a field of the input's own, passed through (--column)
 };
 
 struct ColumnSpec {
@@ -90,6 +93,7 @@ struct ColumnSpec {
     // On a terminal too narrow for the table, columns are left out from the
     // highest order down; 0 stays.
     std::uint8_t drop_order = 0;
+    std::uint16_t extra = 0; // Column::Extra: which of the row's extra fields
 };
 
 // One value, in 16 bytes. A null cell is "-" in the table, null in JSON,
@@ -152,6 +156,7 @@ std::string_view result_meaning(std::uint32_t code) noexcept;
 
 // The value of a column for a row, as a cell.
 Cell cell_of(const Row& row, Column column) noexcept;
+Cell cell_of(const Row& row, const ColumnSpec& column) noexcept;
 
 // Column sets of the batch commands.
 std::span<const ColumnSpec> convert_columns(bool extended_record);

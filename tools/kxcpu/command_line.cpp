@@ -143,6 +143,12 @@ void add_input_file_option(const Place& place, InputOptions& input) {
                                        "skipped: no row, no failure"),
                   kInputGroup)
         ->option_text("FILE");
+    place.grouped(place.app.add_option("--column", input.column,
+                                       "FILE is CSV with a header row: take the designations from column N "
+                                       "(from 1) or the column named NAME; the other columns follow the "
+                                       "command's in JSON and CSV output"),
+                  kInputGroup)
+        ->option_text("N|NAME");
     place.grouped(place.app.add_flag("--all-lines", input.every_line,
                                      "read blank lines and # lines of a file as designations too, for a code "
                                      "generator that accepts them"),

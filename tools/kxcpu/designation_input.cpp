@@ -1,10 +1,13 @@
 #include "designation_input.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "byte_class.hpp"
+#include "csv_fields.hpp"
 #include "display_text.hpp"
 #include "exit_status.hpp"
 #include "system.hpp"
@@ -60,12 +63,60 @@ DesignationInput::DesignationInput(const InputOptions& options) : every_line_(op
     const std::string prefix = options.prefix ? std::to_string(*options.prefix) + "\t" : std::string();
     for (const std::string& argument : options.designations) {
         if (argument == "-")
-            sources_.push_back({{}, "-", std::nullopt});
+            sources_.push_back({{}, "-", std::nullopt, std::nullopt});
         else
-            sources_.push_back({prefix + argument, std::nullopt, std::nullopt});
+            sources_.push_back({prefix + argument, std::nullopt, std::nullopt, std::nullopt});
     }
     if (!options.input_file.empty())
-        sources_.push_back({{}, options.input_file, open_file(options.input_file)});
+        sources_.push_back({{}, options.input_file, open_file(options.input_file), std::nullopt});
+    if (!options.column.empty()) {
+        if (options.input_file.empty())
+            throw UsageError("--column picks a column of the CSV file that --input names: give --input FILE");
+        read_header(sources_.back(), options.column);
+    }
+}
+
+void DesignationInput::read_header(Source& source, const std::string& column) {
+    const std::string name = *source.file == "-" ? "standard input" : *source.file;
+    LineReader& reader = source.reader.emplace(source.fd->get(), name);
+    Line header;
+    do {
+        if (!reader.next(header)) throw SetupError("the input " + name + " has no header row for --column");
+    } while (is_blank_or_comment(header.text, header.too_long));
+    CsvColumns& csv = csv_.emplace();
+    std::vector<std::string> keys = csv_fields(header.text);
+    csv.count = keys.size();
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(column.data(), column.data() + column.size(), number);
+    if (error == std::errc() && end == column.data() + column.size()) {
+        if (number == 0 || number > keys.size())
+            throw UsageError("--column " + column + ": the header of " + name + " has " +
+                             std::to_string(keys.size()) + " columns");
+        csv.column = number - 1;
+    } else {
+        const auto found = std::find(keys.begin(), keys.end(), column);
+        if (found == keys.end())
+            throw UsageError("--column " + column + ": no such column in the header of " + name + " (" +
+                             std::string(header.text) + ")");
+        csv.column = static_cast<std::size_t>(found - keys.begin());
+    }
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(csv.column));
+    csv.keys = std::move(keys);
+}
+
+void DesignationInput::take_csv_line(Designation& designation) {
+    CsvColumns& csv = *csv_;
+    split_csv_fields(designation.text, csv.fields);
+    if (csv.fields.size() != csv.count) {
+        designation.problem = "a CSV line with another number of fields than its header";
+        return;
+    }
+    csv.extras.clear();
+    for (std::size_t i = 0; i < csv.fields.size(); ++i)
+        if (i != csv.column) csv.extras.push_back(csv.fields[i]);
+    designation.text = csv.fields[csv.column];
+    designation.extras = csv.extras;
+    designation.problem = designation_problem(designation.text, designation.text.size() > kMaxLineBytes);
 }
 
 bool DesignationInput::next(Designation& designation) {
@@ -78,9 +129,11 @@ bool DesignationInput::next(Designation& designation) {
                 if (maybe_skipped && !every_line_ && is_blank_or_comment(line_.text, line_.too_long)) continue;
                 designation.line = line_.number;
                 designation.text = line_.text;
+                designation.extras = {};
                 designation.problem = designation_problem(line_.text, line_.too_long, line_.plain);
                 if (designation.problem == kNotUtf8 && reader_->encoding() != TextEncoding::Utf8)
                     designation.problem = "not valid UTF-16";
+                if (csv_ && designation.problem.empty()) take_csv_line(designation);
                 return true;
             }
             reader_.reset();
@@ -92,10 +145,14 @@ bool DesignationInput::next(Designation& designation) {
         Source& source = sources_[source_];
         if (source.file) {
             fd_ = source.fd ? std::move(*source.fd) : open_file(*source.file);
-            reader_.emplace(fd_->get(), *source.file == "-" ? "standard input" : *source.file);
+            if (source.reader)
+                reader_.emplace(std::move(*source.reader));
+            else
+                reader_.emplace(fd_->get(), *source.file == "-" ? "standard input" : *source.file);
             continue;
         }
         const std::string_view text = source.text;
+        designation.extras = {};
         designation.line = ++argument_;
         designation.text = text.substr(0, kMaxLineBytes);
         designation.problem = designation_problem(text, text.size() > kMaxLineBytes);

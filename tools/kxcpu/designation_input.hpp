@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ struct Designation {
     std::uint64_t line = 0;   // line of its file, or position among the arguments
     std::string_view text;    // valid until the next call
     std::string_view problem; // why it is not handed to the plug-in; empty when it is
+    std::span<const std::string> extras; // --column: the line's other fields, as extra_keys() names them
 };
 
 // Why text cannot be a designation, or empty: empty text, a NUL byte, a CR
@@ -35,11 +37,15 @@ bool is_blank_or_comment(std::string_view line, bool too_long = false) noexcept;
 
 class DesignationInput {
 public:
-    // Opens --input at once: a file that cannot be opened is a SetupError
-    // before any output.
+    // Opens --input at once, and with --column reads its header row: a file
+    // that cannot be opened, or whose header lacks the column, is a
+    // SetupError before any output.
     explicit DesignationInput(const InputOptions& options);
 
     bool next(Designation& designation);
+
+    // --column: the header's fields but the designations', in order.
+    std::span<const std::string> extra_keys() const noexcept { return csv_ ? csv_->keys : std::span<const std::string>(); }
 
 private:
     class FileDescriptor {
@@ -59,11 +65,24 @@ private:
         std::string text;                  // an argument, its prefix included
         std::optional<std::string> file;   // or a file to read ("-": standard input)
         std::optional<FileDescriptor> fd;  // opened ahead (--input)
+        std::optional<LineReader> reader;  // and its header read (--column)
+    };
+
+    // --column: which field of a CSV line holds the designation.
+    struct CsvColumns {
+        std::size_t column = 0;
+        std::size_t count = 0;            // of the header's fields
+        std::vector<std::string> keys;    // the header's fields but the designation's
+        std::vector<std::string> fields;  // of the line read
+        std::vector<std::string> extras;  // of the line read, but the designation
     };
 
     static FileDescriptor open_file(const std::string& name);
+    void read_header(Source& source, const std::string& column);
+    void take_csv_line(Designation& designation);
 
     bool every_line_;
+    std::optional<CsvColumns> csv_;
     std::vector<Source> sources_;
     std::size_t source_ = 0;
     std::uint64_t argument_ = 0;

@@ -32,6 +32,7 @@ struct InputOptions {
     std::string input_file;                // --input; "-" is standard input
     std::optional<std::int32_t> prefix;    // --prefix: "N<TAB>" before each argument
     bool every_line = false;               // --all-lines: blank and '#' lines are designations too
+    std::string column = {};               // --column N|NAME: --input is CSV with a header row
 };
 
 // convert and check.

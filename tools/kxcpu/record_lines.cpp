@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "csv_fields.hpp"
+
 namespace kxcli {
 namespace {
 
@@ -14,26 +16,6 @@ constexpr std::string_view kAccessSizeKey = "access_size";
 constexpr std::string_view kNoRecord = "the row has no record: its conversion wrote none";
 constexpr std::string_view kNoRecordKey = "a JSON line without a \"record\" key: give kxcpu's own output of convert or size";
 constexpr std::string_view kNotJson = "not a record: a line that begins with { is read as JSON, and this is none";
-
-// The fields of one CSV line, RFC 4180 quotes removed.
-std::vector<std::string> csv_fields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
 
 }  // namespace
 

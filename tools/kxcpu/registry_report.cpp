@@ -94,13 +94,14 @@ std::string new_file_beside(const std::string& file) {
 }
 
 // The exact command that registers this tree's reference generator for the
-// registry in use, or what stands in its way. A registry file that exists is
-// someone's: the command writes a new one, never over it.
+// registry in use, or what stands in its way. A registry file the user named
+// that exists is theirs: the command writes a new one, never over it (the
+// install's default file is the tree's, rewritten for a moved tree).
 std::string how_to_register(const RegistryReport& report) {
     const std::string other = "or name a registry file that names an installed generator with --registry FILE or "
                               "KX_REGISTRY";
     const bool machine = report.kind == KX_REGISTRY_MACHINE;
-    const bool existing_file = report.kind == KX_REGISTRY_FILE && report.source_readable;
+    const bool existing_file = report.kind == KX_REGISTRY_FILE && report.source_readable && report.named;
     const std::string target = machine ? std::string("kxcpu.reg") : existing_file ? new_file_beside(report.source)
                                                                                   : report.source;
     const std::string command = registry_write_command(target);

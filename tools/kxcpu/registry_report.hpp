@@ -27,6 +27,8 @@ struct RegistryReport {
     int kind = KX_REGISTRY_UNCHOSEN; // kx_registry_kind()
     std::string source;     // the registry file, "" for an in-memory store, the view of the machine's registry
     bool source_readable = false;
+    // Named by --registry or KX_REGISTRY: the user's file, not the install's.
+    bool named = false;
     std::optional<std::string> install_path;
     std::array<GeneratorEntry, 3> generators; // main, PKT, TL
     // The lines of a .reg store the platform could not read: the first

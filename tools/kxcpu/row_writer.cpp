@@ -3,7 +3,7 @@
 namespace kxcli {
 
 void RowWriter::write(const Row& row) {
-    for (std::size_t i = 0; i < columns_.size(); ++i) cells_[i] = cell_of(row, columns_[i].id);
+    for (std::size_t i = 0; i < columns_.size(); ++i) cells_[i] = cell_of(row, columns_[i]);
     write_cells(cells_, !row.converted());
 }
 

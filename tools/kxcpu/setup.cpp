@@ -1,5 +1,7 @@
 #include "setup.hpp"
 
+#include <cstdlib>
+
 #include "exit_status.hpp"
 #include "generator_selection.hpp"
 #include "locations.hpp"
@@ -10,7 +12,10 @@ namespace {
 // The registry must be chosen before the plug-in's first CPU object reads it.
 RegistryReport registry_for(const SetupOptions& options) {
     select_registry(options.registry);
-    return read_registry_report();
+    RegistryReport report = read_registry_report();
+    const char* environment = std::getenv("KX_REGISTRY");
+    report.named = !options.registry.empty() || (environment != nullptr && *environment != '\0');
+    return report;
 }
 
 }  // namespace
