@@ -5,8 +5,6 @@
 // most kMaxRatio times the loop's instructions. Counts, unlike times, repeat
 // from run to run and do not move with the machine's load.
 //     <build>/bin/kxcpu_cli_instructions   (runs itself under valgrind)
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <fstream>
