@@ -485,6 +485,10 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
     const ProcessResult no_key = run_kxcpu({"convert", "--registry", without_key.path(), "D1"});
     EXPECT_EQ(no_key.exit_status, 2);
     EXPECT_THAT(no_key.err, HasSubstr("CodeGeneratorW"));
+    // info prints its report all the same, and says by its status that the set-up is not complete.
+    const ProcessResult info = run_kxcpu({"info", "--registry", without_key.path()});
+    EXPECT_EQ(info.exit_status, 2);
+    EXPECT_THAT(info.out, HasSubstr("registry.status"));
     // The suggested fix writes a new file, never over the user's.
     EXPECT_THAT(no_key.err, HasSubstr("registry --write " + without_key.path() + "-generated.reg"));
     EXPECT_THAT(no_key.err, Not(HasSubstr("registry --write " + without_key.path() + "`")));
