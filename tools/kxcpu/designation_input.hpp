@@ -35,6 +35,15 @@ std::string_view designation_problem(std::string_view text, bool too_long, bool 
 // start of a longer one.
 bool is_blank_or_comment(std::string_view line, bool too_long = false) noexcept;
 
+// --column: which field of a CSV line holds the designation.
+struct CsvColumns {
+    std::size_t column = 0;
+    std::size_t count = 0;            // of the header's fields
+    std::vector<std::string> keys;    // the header's fields but the designation's
+    std::vector<std::string> fields;  // of the line read
+    std::vector<std::string> extras;  // of the line read, but the designation
+};
+
 class DesignationInput {
 public:
     // Opens --input at once, and with --column reads its header row: a file
@@ -66,15 +75,6 @@ private:
         std::optional<std::string> file;   // or a file to read ("-": standard input)
         std::optional<FileDescriptor> fd;  // opened ahead (--input)
         std::optional<LineReader> reader;  // and its header read (--column)
-    };
-
-    // --column: which field of a CSV line holds the designation.
-    struct CsvColumns {
-        std::size_t column = 0;
-        std::size_t count = 0;            // of the header's fields
-        std::vector<std::string> keys;    // the header's fields but the designation's
-        std::vector<std::string> fields;  // of the line read
-        std::vector<std::string> extras;  // of the line read, but the designation
     };
 
     static FileDescriptor open_file(const std::string& name);
