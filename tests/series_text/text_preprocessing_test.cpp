@@ -32,26 +32,42 @@ TEST(SplitPointCount, SplitsPrefixAndRest) {
     }
 }
 
+// What the generator's buffer holds after a text was placed in it: the
+// text, then zeros to its end.
+std::u16string placed_as(std::u16string_view text) {
+    std::u16string units(text.substr(0, KX_GEN_TEXT_UNITS));
+    units.resize(KX_GEN_TEXT_UNITS, u'\0');
+    return units;
+}
+
 // The one pass of DeviceText finds what splitting and searching would: the
 // first backslash after the prefix, and the rest read again as a text of its
-// own (a second prefix and the backslash after it).
+// own (a second prefix and the backslash after it); and it places the rest
+// in the generator's buffer, with zeros behind it, whatever stood there.
 TEST(DeviceText, FindsTheBackslashAfterThePrefixAndSplitsTheRestAgain) {
+    const std::u16string long_prefix = std::u16string(120, u'7') + u"\tD1";
+    const std::u16string long_rest = u"5\t" + std::u16string(120, u'D');
     const std::u16string_view texts[] = {
         u"D100", u"U3E0\\G10", u"2\tJ1\\W10", u"1\\\t5\tJ1\\W10", u"2\t5\tJ1\\W10",
         u"2\tJ\\\t5\tU\\G1", u"\t", u"\\", u"", u"a\tb\\c\td\\e", u"ER2\\R5\0\tx\\",
+        u"12345\tD1", long_prefix, long_rest,
     };
     const auto backslash_in = [](std::u16string_view text) { return text.find(u'\\'); };
     for (const std::u16string_view text : texts) {
         SCOPED_TRACE(printable(text));
         const std::u16string_view whole = text.substr(0, text.find(u'\0'));
-        const DeviceText read = DeviceText::read(text);
+        GeneratorText placed;
+        placed.fill(u'x');
+        const DeviceText read = DeviceText::read(text, placed);
         const PointCountSplitResult split = split_point_count(whole);
+        EXPECT_EQ(std::u16string(placed.begin(), placed.end()), placed_as(split.rest));
         EXPECT_EQ(read.whole(), whole);
         EXPECT_EQ(read.prefix(), split.prefix);
         EXPECT_EQ(read.rest(), split.rest);
         EXPECT_EQ(read.rest_backslash(), backslash_in(split.rest));
-        const DeviceText rest = read.rest_text();
+        const DeviceText rest = read.rest_text(placed);
         const PointCountSplitResult again = split_point_count(split.rest);
+        EXPECT_EQ(std::u16string(placed.begin(), placed.end()), placed_as(rest.rest()));
         EXPECT_EQ(rest.whole(), split.rest);
         EXPECT_EQ(rest.prefix(), again.prefix);
         EXPECT_EQ(rest.rest(), again.rest);
@@ -167,12 +183,13 @@ bool zero_from(const GeneratorText& units, std::size_t first) {
 
 TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
     const FileRegisterLimits series{65535, 0x7FFFFFFF};
-    const std::u16string t99 = u"D" + std::u16string(98, u'1');
+    std::u16string t99(99, u'1');  // D and 98 digits
+    t99.front() = u'D';
     const std::u16string long_suffix(91, u'Z');  // ZR65541 and 91 units: 98, 99, 100
     struct Case {
         std::u16string text;
         std::uint32_t result;
-        std::u16string units;  // what the buffer holds before its zeros
+        std::u16string units;  // on success: what the buffer holds before its zeros
     };
     const Case cases[] = {
         {u"D100", KXCPU_OK, u"D100"},
@@ -192,8 +209,10 @@ TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
         units.fill(u'#');
         std::int32_t count = 0;
         EXPECT_EQ(prepare_generator_text(c.text, series, &count, units), c.result);
-        EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
-        EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        if (c.result == KXCPU_OK) {
+            EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
+            EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        }
         EXPECT_EQ(count, 0);
     }
 }
@@ -203,7 +222,6 @@ TEST(PrepareGeneratorText, PassesTheCutCountOn) {
     std::int32_t count = 5000;
     EXPECT_EQ(prepare_generator_text(u"ER0\\R30000", {65535, 0x7FFFFFFF}, &count, units), KXCPU_POINTS_CUT);
     EXPECT_EQ(count, 2768);
-    EXPECT_TRUE(zero_from(units, 0));
 }
 
 TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
@@ -212,6 +230,54 @@ TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
     EXPECT_EQ(read_device_text(plain.get())->whole(), u"D100");
     const WString cut = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10));
     EXPECT_FALSE(read_device_text(cut.get()).has_value());
+}
+
+// ---- The rules kxcpu applies to its UTF-8 lines ------------------------------------
+
+// piece, times over.
+template <class Char>
+std::basic_string<Char> repeated(std::basic_string_view<Char> piece, std::size_t times) {
+    std::basic_string<Char> text(piece.size() * times, Char{});
+    for (std::size_t i = 0; i < times; ++i) std::copy(piece.begin(), piece.end(), text.begin() + i * piece.size());
+    return text;
+}
+
+// The same answer for a designation in UTF-8 (as kxcpu reads it) and in
+// UTF-16 (as a host hands it).
+TEST(RulesSharedWithTools, AnswerAlikeForUtf8AndUtf16) {
+    const std::string_view four_byte = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    const std::u16string_view pair = u"\U0001F600";
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+        std::size_t designation_units;
+        bool er;
+        bool too_long;
+    };
+    const Case cases[] = {
+        {"D100", u"D100", 4, false, false},
+        {"5\tER2\\R5", u"5\tER2\\R5", 6, true, false},
+        {"ER2", u"ER2", 3, false, false},           // no backslash
+        {"E\\R5", u"E\\R5", 4, false, false},     // "E" before it
+        {"U3E0\\ER5", u"U3E0\\ER5", 8, false, false},
+        {std::string(99, 'D'), std::u16string(99, u'D'), 99, false, false},
+        {std::string(100, 'D'), std::u16string(100, u'D'), 100, false, true},
+        // 98 units of 4-byte characters and 196 bytes: not too long; 100 units are.
+        {repeated(four_byte, 49), repeated(pair, 49), 98, false, false},
+        {repeated(four_byte, 50), repeated(pair, 50), 100, false, true},
+        // 99 units of 3-byte characters: 297 bytes, still within the buffer.
+        {repeated(std::string_view("\xE2\x82\xAC"), 99), std::u16string(99, u'\u20AC'), 99, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const std::string_view utf8 = designation_of(std::string_view(c.utf8));
+        const std::u16string_view utf16 = designation_of(std::u16string_view(c.utf16));
+        EXPECT_EQ(utf16.size(), c.designation_units);
+        EXPECT_EQ(is_extended_file_register_address(utf8), c.er);
+        EXPECT_EQ(is_extended_file_register_address(utf16), c.er);
+        EXPECT_EQ(too_long_for_generator(utf8), c.too_long);
+        EXPECT_EQ(too_long_for_generator(utf16), c.too_long);
+    }
 }
 
 // ---- Operation 22 ----------------------------------------------------------------
