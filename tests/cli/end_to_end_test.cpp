@@ -288,6 +288,11 @@ TEST(CliVersions, EachPartAndItsFile) {
     EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
 }
 
+std::string file_contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // registry --write warns exactly when the InstallPath it writes is longer
 // than the 127 characters the plug-in reads, and writes the file either way.
 // (InstallTree holds its bytes to those cmake --install writes.)
@@ -298,8 +303,8 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
     const ProcessResult probe = run_kxcpu({"registry", "--write", file, "--install-root", root});
     ASSERT_EQ(probe.exit_status, 0) << probe.err;
     // The InstallPath of a root of n characters has n + (what the layout adds).
-    std::ifstream written(file, std::ios::binary);
-    const std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    // (Read and closed: Windows replaces no file that is held open.)
+    const std::string reg = file_contents(file);
     const std::size_t at = reg.find("\"InstallPath\"=\"") + 15;
     std::string install_path = reg.substr(at, reg.find('"', at) - at);
     for (std::size_t escape = install_path.find("\\\\"); escape != std::string::npos;
@@ -317,17 +322,12 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
 
 // A file kxcpu writes is replaced whole or not at all: when the run fails
 // half-way, the file is as it was and no temporary file is left beside it.
-std::string file_contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(CliWrittenFiles, ReplacedWholeOrNotAtAll) {
     const kx::test::TempDir folder;
     const std::filesystem::path rows = folder.path() / "rows.csv";
     const std::filesystem::path registry = folder.path() / "kxcpu.reg";
-    std::ofstream(rows) << "kept\n";
-    std::ofstream(registry) << "a working registry\n";
+    std::ofstream(rows, std::ios::binary) << "kept\n";
+    std::ofstream(registry, std::ios::binary) << "a working registry\n";
 
     const ProcessResult written = run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "#D1"});
     EXPECT_EQ(written.exit_status, 1) << written.err;
@@ -335,7 +335,7 @@ TEST(CliWrittenFiles, ReplacedWholeOrNotAtAll) {
     EXPECT_EQ(file_contents(rows).substr(0, 20), "line,input,result,re");
 
     // Reading --input fails after a row: the rows are not written, the file is kept.
-    std::ofstream(rows) << "kept\n";
+    std::ofstream(rows, std::ios::binary) << "kept\n";
     const ProcessResult failed =
         run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "-i", folder.path().string()});
     EXPECT_EQ(failed.exit_status, 2);
