@@ -1,0 +1,21 @@
+// The system's text for an error code, for messages that are UTF-8.
+#ifndef KXPLATFORM_WIN32_SYSTEM_MESSAGE_HPP
+#define KXPLATFORM_WIN32_SYSTEM_MESSAGE_HPP
+
+#include <windows.h>
+
+#include <string>
+
+namespace kx::platform::win32 {
+
+// FormatMessageW's text in UTF-8, without its trailing line break and
+// period; empty when the system has none. Throws only std::bad_alloc.
+std::string system_message(DWORD code);
+
+// The UTF-16 units in UTF-8 (a lone surrogate becomes U+FFFD). Throws only
+// std::bad_alloc.
+std::string utf8_from_wide(std::wstring_view units);
+
+}  // namespace kx::platform::win32
+
+#endif  // KXPLATFORM_WIN32_SYSTEM_MESSAGE_HPP
