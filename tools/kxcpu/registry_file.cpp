@@ -53,19 +53,25 @@ std::string install_path_for(const std::string& folder) {
     return path;
 }
 
-// The registry file's text for an InstallPath.
+// The registry file's bytes for an InstallPath.
 std::string registry_file_text(const std::string& install_path) {
     std::string text(kRegistryTemplate);
     substitute(text, "KX_REG_INSTALL_PATH", install_path);
     substitute(text, "KX_REG_GENERATOR_NAME", KXCPU_GENERATOR_FILE_NAME);
     if (!kWindowsRegistryFile) return text;
-    // reg.exe reads the lines of a Windows text file.
+    // As regedit writes it: reg import reads UTF-16LE with a byte order mark
+    // whatever the code page, and the lines of a Windows text file.
     std::string crlf;
     for (const char c : text) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    return crlf;
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : utf8_to_utf16(crlf)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
 }
 
 }  // namespace
