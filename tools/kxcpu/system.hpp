@@ -5,7 +5,9 @@
 #define KXCPU_CLI_SYSTEM_HPP
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kxcli::system {
@@ -46,6 +48,14 @@ struct Terminal {
     bool colour = false;
 };
 Terminal standard_output_terminal() noexcept;
+
+// The view of 64-bit Windows' registry that holds a key of
+// HKEY_LOCAL_MACHINE missing from the view of this process ("64-bit view");
+// nothing when no other view holds it, and on systems without views.
+std::optional<std::string> registry_view_holding(std::u16string_view key);
+// The switch of reg import that imports into the view this kxcpu reads
+// (/reg:32 for a 32-bit program, /reg:64 for a 64-bit one).
+inline const char* registry_import_switch() noexcept { return sizeof(void*) == 4 ? "/reg:32" : "/reg:64"; }
 
 }  // namespace kxcli::system
 
