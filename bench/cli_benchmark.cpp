@@ -2,8 +2,6 @@
 // formatting rows, and the conversions themselves. A whole batch should cost
 // about what its conversions cost.
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "cpu_session.hpp"
 #include "designation_input.hpp"
 #include "library_host.hpp"
+#include "memory_file.hpp"
 #include "null_output.hpp"
 #include "row_writer.hpp"
 
@@ -26,21 +25,20 @@ const char* const kDesignations[] = {"D100", "M16", "X1F0", "W1A", "U3E0\\G10", 
 // An in-memory file of kLines designations, read again from the start.
 class ListFile {
 public:
-    ListFile() : fd_(memfd_create("kxcpu-bench", 0)) {
-        std::string text;
-        for (int i = 0; i < kLines; ++i) (text += kDesignations[i % std::size(kDesignations)]) += '\n';
-        if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    }
-    ~ListFile() { close(fd_); }
+    ListFile() : file_(lines()) {}
     InputOptions input() const {
-        lseek(fd_, 0, SEEK_SET);
         InputOptions options;
-        options.input_file = "/proc/self/fd/" + std::to_string(fd_);
+        options.input_file = file_.path();
         return options;
     }
 
 private:
-    int fd_;
+    static std::string lines() {
+        std::string text;
+        for (int i = 0; i < kLines; ++i) (text += kDesignations[i % std::size(kDesignations)]) += '\n';
+        return text;
+    }
+    kxbench::MemoryFile file_;
 };
 
 // The plug-in with a series object whose generator is open.

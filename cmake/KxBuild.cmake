@@ -4,6 +4,14 @@ if(KX_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
+# Outside platform/, a folder that needs the operating system keeps that part
+# in files named <name>_posix.cpp and <name>_win32.cpp; KX_SYSTEM picks one.
+if(WIN32)
+  set(KX_SYSTEM win32)
+else()
+  set(KX_SYSTEM posix)
+endif()
+
 if(KX_SANITIZE AND KX_TSAN)
   message(FATAL_ERROR "KX_SANITIZE and KX_TSAN exclude each other: ThreadSanitizer runs alone")
 endif()

@@ -1,7 +1,7 @@
 // Fuzzes kxcpu's input and batch: the input is a designation file. The line
 // reader, with a buffer size from the input, must split it as a plain split
-// of its bytes at LF does (a byte order mark dropped, long lines cut and
-// flagged); then the batch runs over its lines, given as arguments, with a
+// of its text at LF does (CRLF line ends, a byte order mark dropped, UTF-16
+// decoded, long lines cut and flagged); then the batch runs over its lines, given as arguments, with a
 // command, a format and options from the input, through the plug-in and the
 // reference code generator library, and must write one row for each line
 // (JSON rows must parse, and tell their lines in order).
@@ -49,18 +49,65 @@ struct ExpectedLine {
     bool too_long;
 };
 
-// The lines as a plain split of the bytes at LF gives them.
+// The text a reader splits: after a UTF-8 byte order mark the bytes as they
+// are; after a UTF-16 one (either order) their UTF-8, an unpaired surrogate
+// in its three-byte form and an odd last byte as 0xFF.
+std::string decoded(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) {
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        return std::string(bytes);
+    }
+    std::vector<char32_t> units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(little ? a | b << 8 : a << 8 | b);
+    }
+    std::string text;
+    const auto put = [&text](char32_t c) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+            return;
+        }
+        if (c < 0x800) {
+            text += static_cast<char>(0xC0 | c >> 6);
+        } else {
+            if (c < 0x10000) {
+                text += static_cast<char>(0xE0 | c >> 12);
+            } else {
+                text += static_cast<char>(0xF0 | c >> 18);
+                text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            }
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            put(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+        } else {
+            put(unit);
+        }
+    }
+    if (bytes.size() % 2 != 0) text += '\xFF';
+    return text;
+}
+
+// The lines as a plain split of the decoded text at LF gives them, the CR of
+// each line's end dropped.
 std::vector<ExpectedLine> split_lines(std::string_view bytes) {
     std::vector<ExpectedLine> lines;
-    bool first = true;
-    while (!bytes.empty()) {
-        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    const std::string text = decoded(bytes);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
         const bool too_long = line.size() > kxcli::kMaxLineBytes;
         line = line.substr(0, kxcli::kMaxLineBytes);
-        if (first && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-        first = false;
         lines.push_back({std::string(line), too_long});
     }
     return lines;

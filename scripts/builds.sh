@@ -14,7 +14,7 @@ kx_build_flags() {
     # ThreadSanitizer over the libraries and the tests where threads meet:
     # the stress test, the platform library, the bridge, the plug-in.
     tsan) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++; echo -DKX_TSAN=ON
-          echo -DKX_BUILD_TOOLS=OFF; echo "-DKX_TEST_AREAS=threads;platform;generator;plugin;end_to_end" ;;
+          echo -DKX_BUILD_TOOLS=OFF; echo "-DKX_TEST_AREAS=threads;platform;bridge;plugin;end_to_end" ;;
     # The fuzz targets, each fuzzed for a few seconds from its seeds (fuzz/).
     fuzz) echo -DCMAKE_C_COMPILER=clang; echo -DCMAKE_CXX_COMPILER=clang++; echo -DKX_BUILD_FUZZERS=ON
           echo -DKX_BUILD_TESTS=OFF ;;

@@ -123,8 +123,8 @@ std::uint32_t check_convert(KXCommunicationCPUVA& cpu, DeviceCheckConvertRequest
     // Kind check and radix: only the device code goes to the generator.
     EDevCode query{};
     query.DeviceCode = device_code;
-    kx::generator::Output<std::int16_t> kind;  // not looked at
-    kx::generator::Output<std::int16_t> detail_value;
+    kx::bridge::Output<std::int16_t> kind;  // not looked at
+    kx::bridge::Output<std::int16_t> detail_value;
     if (const std::uint32_t answer = cpu.GeneratorBridge->CheckEDeviceKindDetail(&query, kind, detail_value);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "common/owned_ptr.hpp"
-#include "generator/code_generator_w.hpp"
+#include "series/owned_ptr.hpp"
+#include "bridge/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 #include "plugin/communication_cpu.hpp"
 
@@ -56,9 +56,9 @@ public:
     std::int32_t FileRegisterPointLimit = 0x7FFFFFFF;
     std::uint32_t NopCode = 0;
     std::uint32_t DeviceCheckTableSize = kInitialDeviceCheckTableSize;
-    kx::OwnedPtr<std::uint8_t[]> DeviceCheckTable;
+    kx::series::OwnedPtr<std::uint8_t[]> DeviceCheckTable;
     std::uint8_t Reserved[232] = {};
-    kx::OwnedPtr<KXCodeGeneratorW> GeneratorBridge;
+    kx::series::OwnedPtr<KXCodeGeneratorW> GeneratorBridge;
     std::uint32_t WorkDeviceTable[kWorkDeviceTableWords] = {};
 
     // ---- Operations (numbers are the slots of the operation table) ----

@@ -21,7 +21,7 @@ using kx::series::for_each_device_item;
 // calls operation 21 frees it.
 using DeviceItemList = kx::TaskPtr<const void*[]>;
 
-using TablePtr = kx::OwnedPtr<std::uint8_t[]>;
+using TablePtr = kx::series::OwnedPtr<std::uint8_t[]>;
 
 constexpr std::uint8_t kEndMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 

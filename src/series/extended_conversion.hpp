@@ -34,9 +34,9 @@ inline constexpr std::u16string_view kNetworkQualifier = u"J";
 inline constexpr std::u16string_view kModuleQualifier = u"U";
 
 inline std::uint32_t query_kind(KXCodeGeneratorW& generator, KindQuery query, const EDevCode& record,
-                                generator::Output<std::int16_t>& kind) noexcept {
+                                bridge::Output<std::int16_t>& kind) noexcept {
     if (query == KindQuery::Kind) return generator.CheckEDeviceKind(&record, kind);
-    generator::Output<std::int16_t> detail;  // the conversions have no use for it
+    bridge::Output<std::int16_t> detail;  // the conversions have no use for it
     return generator.CheckEDeviceKindDetail(&record, kind, detail);
 }
 
@@ -52,7 +52,7 @@ inline std::uint32_t check_range(KXCodeGeneratorW& generator, const EDevCode& re
         return joined_number(record) < static_cast<std::uint32_t>(point_limit) ? KXCPU_OK
                                                                                : KXCPU_BAD_NUMBER;
     }
-    generator::Output<std::uint16_t> outside;
+    bridge::Output<std::uint16_t> outside;
     const std::uint32_t answer = generator.CheckEDeviceRange(&record, outside);
     if (answer != KXCPU_OK) return generator_failure(answer, KXCPU_BAD_NUMBER);
     return outside.value == 1 ? KXCPU_BAD_NUMBER : KXCPU_OK;
@@ -79,8 +79,8 @@ inline std::uint32_t check_point_count(KXCodeGeneratorW& generator,
                                        std::uint32_t access_size, bool file_register,
                                        std::int32_t point_limit, std::uint32_t address_word,
                                        std::int32_t* count) noexcept {
-    generator::Output<std::int64_t> bound;
-    generator::Output<std::int64_t> extension;
+    bridge::Output<std::int64_t> bound;
+    bridge::Output<std::int64_t> extension;
     if (file_register) {
         bound.value = point_limit;
     } else {
@@ -89,7 +89,7 @@ inline std::uint32_t check_point_count(KXCodeGeneratorW& generator,
         // A missing entry point, or one that threw, gave no answer; any
         // other counts as a range.
         if (answer == KXCPU_NO_ENTRY_POINT) return answer;
-        if (answer == generator::kGeneratorThrew) return KXCPU_BAD_NUMBER;
+        if (answer == bridge::kGeneratorThrew) return KXCPU_BAD_NUMBER;
     }
     const auto rule = point_count_rule_of(policy, access_size, record.DeviceCode);
     const auto cut = cut_point_count(rule, *count, address_word, bound.value, extension.value);
@@ -165,7 +165,7 @@ std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text
     const std::u16string_view designation = prepared.designation;
 
     KXCodeGeneratorW& generator = *cpu.GeneratorBridge;
-    generator::Output<EDevCode> decoded;
+    bridge::Output<EDevCode> decoded;
     if (const std::uint32_t answer =
             generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, decoded);
         answer != KXCPU_OK) {
@@ -175,7 +175,7 @@ std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text
     if (policy.screens && !passes_screening(work)) return KXCPU_BAD_DEVICE;
 
     // Kind and access size.
-    generator::Output<std::int16_t> kind;
+    bridge::Output<std::int16_t> kind;
     if (const std::uint32_t answer = query_kind(generator, policy.kind_query, work, kind);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "generator/code_generator_w.hpp"
+#include "bridge/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 
 namespace kx::series {
@@ -26,7 +26,7 @@ constexpr std::uint32_t generator_failure(std::uint32_t answer, std::uint32_t st
 // that threw gave none, which is answered as a text or record the library
 // did not accept (0x1802001).
 constexpr std::uint32_t passed_up(std::uint32_t answer) noexcept {
-    if (answer == generator::kGeneratorThrew) return KXCPU_BAD_DEVICE;
+    if (answer == bridge::kGeneratorThrew) return KXCPU_BAD_DEVICE;
     return answer;
 }
 

@@ -13,10 +13,10 @@ namespace {
 // failure, answered with the default.
 std::uint32_t fetch_nop_code(KXCodeGeneratorW& bridge) noexcept {
     std::uint8_t input[2] = {0x02, 0x02};
-    kx::generator::Output<KXProgramRequest> request;
+    kx::bridge::Output<KXProgramRequest> request;
     request.value.InputLength = sizeof input;
     request.value.Input = reinterpret_cast<std::uintptr_t>(input);
-    kx::generator::Output<std::uint32_t> value;
+    kx::bridge::Output<std::uint32_t> value;
     const std::uint32_t result = bridge.ChangePToMcode(request, value);
     // Whatever the result, memory named by word 0 is the caller's to free.
     const kx::TaskPtr<std::uint8_t[]> code(reinterpret_cast<std::uint8_t*>(request.value.Code));

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "generator/generator_buffers.hpp"
+#include "bridge/generator_buffers.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
@@ -45,7 +45,7 @@ void record_to_words(const EDevCode& record, const RecordWords& words) noexcept 
 
 std::uint32_t KXCommunicationCPUVA::EDeviceTextConvert(const EDevCode* record,
                                                        kx_wstr* text) noexcept {
-    kx::generator::ReverseText buffer;  // zero-filled
+    kx::bridge::ReverseText buffer;  // zero-filled
     if (record == nullptr || text == nullptr) return KXCPU_BAD_DEVICE;
 
     // The generator never sees the prefix marks: such a record goes back as
@@ -74,7 +74,7 @@ std::uint32_t KXCommunicationCPUVA::DeviceSequenceConvert(std::uint32_t first, s
     const RecordWords words = {word0, word1, word2, word3};
     if (std::find(words.begin(), words.end(), nullptr) != words.end()) return KXCPU_BAD_DEVICE;
 
-    kx::generator::MonitorEntry entry;
+    kx::bridge::MonitorEntry entry;
     entry.value = record_from_words(words);
     const std::uint32_t answer = GeneratorBridge->ChangeEDevListToMonitorSequence(first, entry, sixth, seventh);
     if (answer != KXCPU_OK) return kx::series::passed_up(answer);

@@ -50,13 +50,13 @@ std::uint32_t KXCommunicationCPUVA::DeviceSizeCheckConvert(const kx_wstr* text, 
     if (prepared != KXCPU_OK) return prepared;
 
     using kx::series::generator_failure;
-    kx::generator::Output<DevCode> code;  // room for a whole EDevCode, which a library may write
+    kx::bridge::Output<DevCode> code;  // room for a whole EDevCode, which a library may write
     if (const std::uint32_t answer =
             GeneratorBridge->ChangeTextToDevcode(units.data(), KX_GEN_OPTION_DEVCODE, code);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_NUMBER);
     }
-    kx::generator::Output<std::uint32_t> flag;
+    kx::bridge::Output<std::uint32_t> flag;
     if (const std::uint32_t answer = GeneratorBridge->CheckDeviceKind(&code.value, flag);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);

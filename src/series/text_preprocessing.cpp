@@ -131,7 +131,7 @@ PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backsl
                                     GeneratorText& out) noexcept {
     const ExtendedFileRegister rewrite = examine_extended_file_register(text, backslash, limits, count);
     if (rewrite.result == KXCPU_OK && !rewrite.rewritten) return place_generator_text(text, out);
-    generator::zero_fill(out);
+    bridge::zero_fill(out);
     if (rewrite.result != KXCPU_OK) return {rewrite.result, {}};
     // The last unit stays for the NUL.
     const std::size_t length = format_file_register(rewrite, {out.data(), out.size() - 1});

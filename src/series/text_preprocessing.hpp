@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "generator/generator_buffers.hpp"
+#include "bridge/generator_buffers.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
 #include "kxplatform.h"
@@ -140,7 +140,7 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
 std::size_t format_file_register(const ExtendedFileRegister& rewrite,
                                  std::span<char16_t> out) noexcept;
 
-using generator::GeneratorText;
+using bridge::GeneratorText;
 
 struct PreparedText {
     std::uint32_t result;             // 0, or the code for the caller
@@ -151,7 +151,7 @@ struct PreparedText {
 // zeros to the end of the buffer. 0x1802001 (and out all zeros) when the text
 // has 100 units or more.
 inline PreparedText place_generator_text(std::u16string_view text, GeneratorText& out) noexcept {
-    generator::zero_fill(out);
+    bridge::zero_fill(out);
     if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
     std::copy(text.begin(), text.end(), out.begin());
     return {KXCPU_OK, {out.data(), text.size()}};

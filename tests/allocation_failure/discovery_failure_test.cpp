@@ -7,14 +7,14 @@
 #include <new>
 
 #include "failure_loop.hpp"
-#include "generator/registry_value.hpp"
+#include "bridge/registry_value.hpp"
 #include "kxplatform.h"
 
 namespace {
 
-using kx::generator::GeneratorKind;
-using kx::generator::LibraryLocation;
-using kx::generator::ValueProblem;
+using kx::bridge::GeneratorKind;
+using kx::bridge::LibraryLocation;
+using kx::bridge::ValueProblem;
 
 TEST(DiscoveryAllocationFailure, ARegistryOutOfMemoryIsNoMissingValue) {
     ASSERT_EQ(kx_registry_use_file(KX_REFERENCE_REGISTRY), 0);
@@ -23,7 +23,7 @@ TEST(DiscoveryAllocationFailure, ARegistryOutOfMemoryIsNoMissingValue) {
         std::size_t out_of_memory = 0;
         kxtest::for_each_failing_allocation([&](kxtest::FailureRun& run) {
             try {
-                const LibraryLocation location = run.failing([&] { return kx::generator::locate_library(kind); });
+                const LibraryLocation location = run.failing([&] { return kx::bridge::locate_library(kind); });
                 if (location.found()) return;
                 const ValueProblem problem =
                     location.install_path.read() ? location.name->problem : location.install_path.problem;

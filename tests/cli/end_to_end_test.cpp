@@ -189,7 +189,7 @@ TEST(CliExitStatus, ZeroOneTwo) {
         {{"radix", "--radix", "16", "12A", "1F"}, 0},
         {{"radix", "12A", "7"}, 1},              // 12A is no decimal number
         {{"convert", "D100", "NOSUCHDEVICE"}, 1},
-        {{"convert"}, 2},                        // nothing to convert
+        {{"convert"}, 0},                        // standard input, an empty file here
         {{"convert", "--no-such-option", "D1"}, 2},
         {{"convert", "--ex", "--detail", "D1"}, 2},
         {{"check", "--ex", "--detail", "D1"}, 2},
@@ -506,7 +506,9 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
 TEST(CliInput, BadLinesAmongGoodOnesEachGetTheirOwnError) {
     std::string list = "D100\n"
                        "\n"
+                       "# a comment, no row\n"
                        "D200\r\n"
+                       "D2\r00\r\n"
                        "D\xFF"
                        "1\n";
     list += std::string("D3\0" "00\n", 6);
@@ -519,10 +521,12 @@ TEST(CliInput, BadLinesAmongGoodOnesEachGetTheirOwnError) {
     const std::vector<json> rows = json_rows(run.out);
     ASSERT_EQ(rows.size(), 7u);
     const struct {
+        std::size_t line;
         const char* problem; // nullptr: reaches the plug-in and converts
-    } expected[] = {{nullptr}, {"empty"}, {"CR"}, {"UTF-8"}, {"NUL"}, {"longer than 1024 bytes"}, {nullptr}};
+    } expected[] = {{1, nullptr}, {4, nullptr}, {5, "CR"}, {6, "UTF-8"}, {7, "NUL"}, {8, "longer than 1024 bytes"},
+                    {9, nullptr}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].at("line"), i + 1);
+        EXPECT_EQ(rows[i].at("line"), expected[i].line);
         if (expected[i].problem == nullptr) {
             EXPECT_EQ(rows[i].at("result"), "0x00000000") << rows[i].dump();
         } else {
@@ -530,8 +534,49 @@ TEST(CliInput, BadLinesAmongGoodOnesEachGetTheirOwnError) {
             EXPECT_THAT(rows[i].at("meaning").get<std::string>(), HasSubstr(expected[i].problem));
         }
     }
+    EXPECT_EQ(rows[1].at("input"), "D200");
     EXPECT_EQ(rows[3].at("input"), "D\xEF\xBF\xBD" "1"); // shown with U+FFFD
     EXPECT_EQ(rows[5].at("input").get<std::string>().size(), 1024u);
+}
+
+// The lists engineers have: saved by a spreadsheet or PowerShell as UTF-16
+// with CRLF, piped in without naming standard input, with blank and comment
+// lines; each gives the rows a plain UTF-8 list gives.
+TEST(CliInput, FilesFromOtherToolsGiveTheSameRows) {
+    const std::string plain = "D100\nM0\n";
+    const ProcessResult reference = run_kxcpu({"convert", "--csv", "--input", "-"}, with_input(plain));
+    ASSERT_EQ(reference.exit_status, 0) << reference.err;
+    const auto utf16 = [](const std::string& ascii, bool big_endian) {
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"CRLF", "D100\r\nM0\r\n", {"-i", "-"}},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + plain, {"-"}},
+        {"UTF-16LE with CRLF", utf16("D100\r\nM0\r\n", false), {"-i", "-"}},
+        {"UTF-16BE", utf16(plain, true), {"-i", "-"}},
+        {"standard input without -", plain, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"convert", "--csv"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult run = run_kxcpu(arguments, with_input(c.contents));
+        EXPECT_EQ(run.exit_status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, reference.out) << c.name;
+    }
+    // Through a file too, where the lines keep their numbers.
+    const TemporaryFile file(utf16("# PLC 1\r\n\r\nD100\r\n", false));
+    const ProcessResult numbered = run_kxcpu({"convert", "--json", "-i", file.path()});
+    ASSERT_EQ(numbered.exit_status, 0) << numbered.err;
+    EXPECT_THAT(numbered.out, HasSubstr(R"({"line":3,"input":"D100")"));
+    const ProcessResult every = run_kxcpu({"convert", "--json", "--all-lines", "-i", file.path()});
+    EXPECT_EQ(every.exit_status, 1) << every.err;
+    EXPECT_EQ(json_rows(every.out).size(), 3u);
 }
 
 TEST(CliInput, StandardInputAndArgumentsInOrder) {

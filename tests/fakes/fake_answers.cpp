@@ -2,16 +2,13 @@
 // the script.
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <utility>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
+#include "fake_crash.hpp"
 #include "fake_dispatch.hpp"
 #include "fake_state.hpp"
 #include "kxplatform.h"
@@ -131,17 +128,7 @@ void log_items(Reply& reply, const void* const* items, std::uint32_t count) {
 
 // The scripted misbehaviour, before the answer is given.
 void play(const Answer& answer) {
-    if (answer.crash) {
-#ifdef _WIN32
-        // What a wild pointer gives: the process ends as the system ends it,
-        // with no exit handlers (raise would run them, and one may wait for
-        // a lock this thread holds).
-        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-#else
-        std::raise(SIGSEGV);
-#endif
-        std::abort();  // should a handler return
-    }
+    if (answer.crash) crash_like_a_wild_pointer();
     while (answer.hang) std::this_thread::sleep_for(std::chrono::hours(1));
     if (answer.throws) throw std::runtime_error("fakegen: the scripted exception");
 }

@@ -1,5 +1,5 @@
 // A code generator library that writes past the outputs it is given: each
-// has room behind it (src/generator/generator_buffers.hpp) and the plug-in
+// has room behind it (src/bridge/generator_buffers.hpp) and the plug-in
 // reads only what the contract names, so every operation leaves the host
 // byte for byte what it leaves with a library that keeps to its outputs. In
 // the sanitizer build this also shows that nothing is written outside the

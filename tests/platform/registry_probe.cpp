@@ -7,11 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
+#include "binary_stdout.hpp"
 #include "kxplatform.h"
 #include "kxplatform.hpp"
 
@@ -32,9 +29,7 @@ std::string read_path_value() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // the test compares the bytes
-#endif
+    kx::test::make_stdout_binary();  // the test compares the bytes
     const char* before = kx_registry_source();
     if (argc == 3 && std::strcmp(argv[1], "--use-file") == 0) {
         if (kx_registry_use_file(argv[2]) != 0) return 2;

@@ -19,6 +19,7 @@
 #include "messages.hpp"
 #include "models.hpp"
 #include "options.hpp"
+#include "system.hpp"
 #include "versions.hpp"
 
 namespace kxcli {
@@ -109,9 +110,16 @@ void add_format_options(const Place& place, OutputFormat& format) {
 
 void add_input_file_option(const Place& place, InputOptions& input) {
     place.grouped(place.app.add_option("-i,--input", input.input_file,
-                                       "read them from FILE, one per line ('-': standard input)"),
+                                       "read them from FILE, one per line ('-': standard input). Lines end in "
+                                       "LF or CRLF; a file is UTF-8, or UTF-16 when it starts with a byte order "
+                                       "mark. Blank lines and lines whose first non-blank character is # are "
+                                       "skipped: no row, no failure"),
                   kInputGroup)
         ->option_text("FILE");
+    place.grouped(place.app.add_flag("--all-lines", input.every_line,
+                                     "read blank lines and # lines of a file as designations too, for a code "
+                                     "generator that accepts them"),
+                  kInputGroup);
 }
 
 void add_prefix_option(const Place& place, InputOptions& input) {
@@ -284,7 +292,9 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
     CLI::App* command = app_.add_subcommand(info.name, info.description)->group("Commands");
     const Place place{*command};
     command->add_option(info.argument, options_.input.designations,
-                        std::string(info.what) + "; '-' reads standard input, one per line");
+                        std::string(info.what) + "; '-' reads standard input, one per line. Without them "
+                                                 "and without --input, standard input is read when it is not a "
+                                                 "terminal: echo D100 | kxcpu convert");
     add_input_file_option(place, options_.input);
     if (info.prefix) add_prefix_option(place, options_.input);
     if (info.conversion_options) add_conversion_options(place, options_.conversion);
@@ -477,10 +487,13 @@ int CommandLine::dispatch() {
         if (app_.got_subcommand(registry_)) return run_registry(options_);
         for (const auto& [command, which] : batch_) {
             if (!app_.got_subcommand(command)) continue;
-            if (options_.input.designations.empty() && options_.input.input_file.empty())
-                return usage_error("no designations given: name them as arguments, '-' for standard input, or "
-                                   "--input FILE",
-                                   command);
+            if (options_.input.designations.empty() && options_.input.input_file.empty()) {
+                if (system::standard_input_is_terminal())
+                    return usage_error("no designations given: name them as arguments, pipe them in, or give "
+                                       "--input FILE",
+                                       command);
+                options_.input.input_file = "-";
+            }
             return run_batch_command(which, options_);
         }
     } catch (const UsageError& error) {

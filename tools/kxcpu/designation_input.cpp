@@ -10,18 +10,30 @@
 #include "system.hpp"
 
 namespace kxcli {
+namespace {
+
+constexpr std::string_view kNotUtf8 = "not valid UTF-8";
+
+}  // namespace
 
 std::string_view designation_problem(std::string_view text, bool too_long, bool plain_line) noexcept {
     if (too_long) return "longer than 1024 bytes";
     if (text.empty()) return "empty designation";
     if (plain_line) return {};
-    if (text.back() == '\r') return "ends with a CR (a CRLF line end): write the file with LF line ends";
-    // Nearly every line is ASCII without a NUL: one pass tells.
-    static constexpr ByteClass kAsciiWithoutNul([](int c) { return c >= 1 && c < 0x80; });
-    if (kAsciiWithoutNul.holds_only(text)) return {};
+    // Nearly every line is ASCII without a NUL or CR: one pass tells.
+    static constexpr ByteClass kAsciiWithoutNulOrCr([](int c) { return c >= 1 && c < 0x80 && c != '\r'; });
+    if (kAsciiWithoutNulOrCr.holds_only(text)) return {};
     if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
-    if (!is_valid_utf8(text)) return "not valid UTF-8";
+    if (text.find('\r') != std::string_view::npos) return "contains a CR inside the designation";
+    if (!is_valid_utf8(text)) return kNotUtf8;
     return {};
+}
+
+bool is_blank_or_comment(std::string_view line, bool too_long) noexcept {
+    const std::size_t first = line.find_first_not_of(" \t");
+    // Blanks only within the first kMaxLineBytes say nothing of the rest.
+    if (first == std::string_view::npos) return !too_long;
+    return line[first] == '#';
 }
 
 DesignationInput::FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
@@ -44,7 +56,7 @@ DesignationInput::FileDescriptor DesignationInput::open_file(const std::string& 
     return FileDescriptor(fd, true);
 }
 
-DesignationInput::DesignationInput(const InputOptions& options) {
+DesignationInput::DesignationInput(const InputOptions& options) : every_line_(options.every_line) {
     const std::string prefix = options.prefix ? std::to_string(*options.prefix) + "\t" : std::string();
     for (const std::string& argument : options.designations) {
         if (argument == "-")
@@ -60,9 +72,15 @@ bool DesignationInput::next(Designation& designation) {
     for (;;) {
         if (reader_) {
             if (reader_->next(line_)) {
+                // A blank or '#' line starts with one of these three, a designation nearly never.
+                const bool maybe_skipped = line_.text.empty() || line_.text[0] == ' ' || line_.text[0] == '\t' ||
+                                           line_.text[0] == '#';
+                if (maybe_skipped && !every_line_ && is_blank_or_comment(line_.text, line_.too_long)) continue;
                 designation.line = line_.number;
                 designation.text = line_.text;
                 designation.problem = designation_problem(line_.text, line_.too_long, line_.plain);
+                if (designation.problem == kNotUtf8 && reader_->encoding() != TextEncoding::Utf8)
+                    designation.problem = "not valid UTF-16";
                 return true;
             }
             reader_.reset();

@@ -1,7 +1,8 @@
 // The designations of a batch: the command line's arguments, then the lines
 // of --input; "-" among the arguments reads standard input at that point.
-// Lines that cannot be a designation are handed on with the reason, so that
-// one bad line never stops the rest.
+// Blank lines and '#' lines of a file are skipped (their numbers are kept),
+// unless every line is asked for. Lines that cannot be a designation are
+// handed on with the reason, so that one bad line never stops the rest.
 #ifndef KXCPU_CLI_DESIGNATION_INPUT_HPP
 #define KXCPU_CLI_DESIGNATION_INPUT_HPP
 
@@ -22,10 +23,15 @@ struct Designation {
     std::string_view problem; // why it is not handed to the plug-in; empty when it is
 };
 
-// Why text cannot be a designation, or empty: empty text, a CR at its end
-// (a CRLF line), a NUL byte, ill-formed UTF-8, more than kMaxLineBytes.
-// plain: every byte is known to be printable ASCII or TAB.
+// Why text cannot be a designation, or empty: empty text, a NUL byte, a CR
+// (a line's CRLF end is gone by now), ill-formed UTF-8, more than
+// kMaxLineBytes. plain: every byte is known to be printable ASCII or TAB.
 std::string_view designation_problem(std::string_view text, bool too_long, bool plain = false) noexcept;
+
+// A line of blanks (spaces, TABs) only, or whose first other character is
+// '#': the lines of a file that are not designations. too_long: line is the
+// start of a longer one.
+bool is_blank_or_comment(std::string_view line, bool too_long = false) noexcept;
 
 class DesignationInput {
 public:
@@ -57,6 +63,7 @@ private:
 
     static FileDescriptor open_file(const std::string& name);
 
+    bool every_line_;
     std::vector<Source> sources_;
     std::size_t source_ = 0;
     std::uint64_t argument_ = 0;

@@ -3,18 +3,18 @@
 #ifndef KXCPU_CLI_GENERATOR_SELECTION_HPP
 #define KXCPU_CLI_GENERATOR_SELECTION_HPP
 
-#include "generator/generator_selection.hpp"
+#include "bridge/generator_selection.hpp"
 
 namespace kxcli {
 
-using kx::generator::generator_for_cpu_type;
-using kx::generator::generator_key;
-using kx::generator::GeneratorKey;
-using kx::generator::GeneratorKind;
-using kx::generator::kCurrentVersionKey;
-using kx::generator::kGeneratorKeys;
-using kx::generator::kGeneratorNameValue;
-using kx::generator::kInstallPathValue;
+using kx::bridge::generator_for_cpu_type;
+using kx::bridge::generator_key;
+using kx::bridge::GeneratorKey;
+using kx::bridge::GeneratorKind;
+using kx::bridge::kCurrentVersionKey;
+using kx::bridge::kGeneratorKeys;
+using kx::bridge::kGeneratorNameValue;
+using kx::bridge::kInstallPathValue;
 
 }  // namespace kxcli
 

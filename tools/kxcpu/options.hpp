@@ -31,6 +31,7 @@ struct InputOptions {
     std::vector<std::string> designations; // "-" stands for standard input
     std::string input_file;                // --input; "-" is standard input
     std::optional<std::int32_t> prefix;    // --prefix: "N<TAB>" before each argument
+    bool every_line = false;               // --all-lines: blank and '#' lines are designations too
 };
 
 // convert and check.

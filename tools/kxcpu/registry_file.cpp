@@ -5,7 +5,7 @@
 
 #include "commands.hpp"
 #include "exit_status.hpp"
-#include "generator/registry_value.hpp"
+#include "bridge/registry_value.hpp"
 #include "install_tree.hpp"
 #include "registry_template.hpp"
 #include "system.hpp"
@@ -31,13 +31,13 @@ void substitute(std::string& text, std::string_view name, std::string_view value
 
 void warn_if_too_long(const std::string& file, const std::string& install_path, const std::string& root) {
     const std::size_t length = utf8_to_utf16(install_path).size();
-    if (length <= kx::generator::kFixedBufferCharacters) return;
+    if (length <= kx::bridge::kFixedBufferCharacters) return;
     std::fprintf(stderr,
                  "kxcpu: warning: %s: its InstallPath %s has %zu characters, but the plug-in reads at most %zu: "
                  "with this registry no host finds the code generator library (kxcpu says so and stops). Install "
                  "under a shorter path, or name the tree by a shorter path with --install-root (a symbolic link "
                  "to %s will do).\n",
-                 file.c_str(), install_path.c_str(), length, kx::generator::kFixedBufferCharacters, root.c_str());
+                 file.c_str(), install_path.c_str(), length, kx::bridge::kFixedBufferCharacters, root.c_str());
 }
 
 // InstallPath for the folder that holds CodeGenerator/: the folder and a

@@ -7,7 +7,7 @@
 #include "environment.hpp"
 #include "exit_status.hpp"
 #include "file_contents.hpp"
-#include "generator/registry_value.hpp"
+#include "bridge/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "registry_file.hpp"
 #include "system.hpp"
@@ -17,9 +17,9 @@
 namespace kxcli {
 namespace {
 
-using kx::generator::LibraryLocation;
-using kx::generator::ValueProblem;
-using kx::generator::ValueReading;
+using kx::bridge::LibraryLocation;
+using kx::bridge::ValueProblem;
+using kx::bridge::ValueReading;
 
 // The loader takes '\\' as '/'; "lib/\\CodeGenerator" is shown as lib/CodeGenerator.
 std::string as_path(std::string text) {
@@ -47,7 +47,7 @@ std::string value_problem(const ValueReading& reading, std::u16string_view key,
     case ValueProblem::MissingKey: return missing_key(key, machine);
     case ValueProblem::MissingValue: return named + " is missing";
     case ValueProblem::TooLong:
-        return named + " is longer than the " + std::to_string(kx::generator::kFixedBufferCharacters) +
+        return named + " is longer than the " + std::to_string(kx::bridge::kFixedBufferCharacters) +
                " characters the plug-in reads; install the libraries under a shorter path and name it there";
     case ValueProblem::OutOfMemory: return named + " cannot be read: out of memory";
     case ValueProblem::Unreadable: return named + " cannot be read (the registry failed)";
@@ -132,8 +132,8 @@ void select_registry(const std::string& file) {
 RegistryReport read_registry_report() {
     RegistryReport report;
     // Shown whatever its length; discovery below reads it as the plug-in does.
-    const ValueReading install = read_or_throw(kx::generator::read_machine_value(
-        kCurrentVersionKey.data(), kInstallPathValue.data(), kx::generator::ValueRead::SizedBuffer));
+    const ValueReading install = read_or_throw(kx::bridge::read_machine_value(
+        kCurrentVersionKey.data(), kInstallPathValue.data(), kx::bridge::ValueRead::SizedBuffer));
     // The platform picks its default file on first use: ask after reading.
     const char* source = kx_registry_source();
     report.source = source != nullptr ? source : "";
@@ -152,7 +152,7 @@ RegistryReport read_registry_report() {
             entry.problem = "not read: discovery stopped before it: " + stopped;
             continue;
         }
-        const LibraryLocation location = kx::generator::locate_library(entry.key->kind);
+        const LibraryLocation location = kx::bridge::locate_library(entry.key->kind);
         read_or_throw(location.install_path);
         if (location.name) read_or_throw(*location.name);
         entry.read = location.name.has_value();

@@ -39,6 +39,9 @@ void close_file(int fd) noexcept;
 long read_some(int fd, char* buffer, std::size_t size) noexcept;
 long write_some(int fd, const char* data, std::size_t size) noexcept;
 
+// Standard input is a terminal (or there is none): nothing to read unasked.
+bool standard_input_is_terminal() noexcept;
+
 // Standard output, when it is a terminal: its width in columns (0 when it
 // cannot be told) and whether it shows colour escapes (on Windows, once the
 // console is asked to).

@@ -49,6 +49,10 @@ long write_some(int fd, const char* data, std::size_t size) noexcept {
     }
 }
 
+bool standard_input_is_terminal() noexcept {
+    return isatty(kStandardInput) == 1 || fcntl(kStandardInput, F_GETFD) == -1;
+}
+
 Terminal standard_output_terminal() noexcept {
     Terminal terminal;
     terminal.is_terminal = isatty(kStandardOutput) == 1;

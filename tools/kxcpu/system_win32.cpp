@@ -160,6 +160,12 @@ long write_some(int fd, const char* data, std::size_t size) noexcept {
     return _write(fd, data, chunk(size));
 }
 
+bool standard_input_is_terminal() noexcept {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    return input == INVALID_HANDLE_VALUE || input == nullptr || GetConsoleMode(input, &mode) != 0;
+}
+
 Terminal standard_output_terminal() noexcept {
     Terminal terminal;
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/entry_points.hpp"
+#include "bridge/entry_points.hpp"
 #include "kxcodegen.h"
 #include "kxplatform.hpp"
 

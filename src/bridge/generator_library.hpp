@@ -1,12 +1,12 @@
 // One code generator library loaded by the bridge, with the generator object
 // created in it.
-#ifndef KX_GENERATOR_GENERATOR_LIBRARY_HPP
-#define KX_GENERATOR_GENERATOR_LIBRARY_HPP
+#ifndef KX_BRIDGE_GENERATOR_LIBRARY_HPP
+#define KX_BRIDGE_GENERATOR_LIBRARY_HPP
 
 #include "kxcodegen.h"
 #include "kxplatform.h"
 
-namespace kx::generator {
+namespace kx::bridge {
 
 // Owns one load of a library and its generator object: two machine words,
 // module then generator, as the bridge lays them out. ObjectNew and
@@ -39,6 +39,6 @@ private:
     kx_gen generator_ = 0;
 };
 
-}  // namespace kx::generator
+}  // namespace kx::bridge
 
-#endif  // KX_GENERATOR_GENERATOR_LIBRARY_HPP
+#endif  // KX_BRIDGE_GENERATOR_LIBRARY_HPP

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bridge_test_support.hpp"
-#include "generator/registry_value.hpp"
+#include "bridge/registry_value.hpp"
 
 namespace bridge_test {
 namespace {
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Registry, Discovery, ::testing::ValuesIn(kDiscoveryCase
 
 // Why a block of discovery stops, as hosts that report on it learn it.
 TEST_F(BridgeTest, LocateLibrarySaysWhyABlockStops) {
-    using kx::generator::GeneratorKind;
-    using kx::generator::ValueProblem;
+    using kx::bridge::GeneratorKind;
+    using kx::bridge::ValueProblem;
     struct Case {
         const char* what;
         std::function<void(fakegen::Registry&)> change;
@@ -162,7 +162,7 @@ TEST_F(BridgeTest, LocateLibrarySaysWhyABlockStops) {
         fakegen::Registry registry;
         c.change(registry);
         fakegen::use_registry(registry);
-        const kx::generator::LibraryLocation location = kx::generator::locate_library(c.kind);
+        const kx::bridge::LibraryLocation location = kx::bridge::locate_library(c.kind);
         EXPECT_EQ(location.install_path.problem, c.install_path);
         EXPECT_EQ(location.name ? std::optional(location.name->problem) : std::nullopt, c.name);
         EXPECT_EQ(location.found(),

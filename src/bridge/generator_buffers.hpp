@@ -7,8 +7,8 @@
 // plug-in never reads, not over the plug-in's own stack. Only what the
 // contract names is read back and copied out. The slack costs stack only:
 // nothing fills it.
-#ifndef KX_GENERATOR_GENERATOR_BUFFERS_HPP
-#define KX_GENERATOR_GENERATOR_BUFFERS_HPP
+#ifndef KX_BRIDGE_GENERATOR_BUFFERS_HPP
+#define KX_BRIDGE_GENERATOR_BUFFERS_HPP
 
 #include <array>
 #include <cstddef>
@@ -16,7 +16,7 @@
 
 #include "kxcodegen.h"
 
-namespace kx::generator {
+namespace kx::bridge {
 
 // Zeroes the units 16 bytes at a time. (GCC makes a fill of a few hundred
 // bytes a rep stos, slow to start and counted by callgrind as one
@@ -65,6 +65,6 @@ struct ReverseText {
 // room for three entries more behind it.
 using MonitorEntry = Output<EDevCode, 3 * sizeof(EDevCode)>;
 
-}  // namespace kx::generator
+}  // namespace kx::bridge
 
-#endif  // KX_GENERATOR_GENERATOR_BUFFERS_HPP
+#endif  // KX_BRIDGE_GENERATOR_BUFFERS_HPP

@@ -3,11 +3,11 @@
 // failed registration is left for the host to see through
 // kx_framework_is_registered("KXCPU_PLC_VA").
 #include "kxplatform.h"
-#include "plugin/module_name.hpp"
+#include "exports/module_name.hpp"
 
 namespace {
 
-__attribute__((constructor)) void register_module() { kx_framework_register(kx::plugin::kModuleName); }
-__attribute__((destructor)) void unregister_module() { kx_framework_unregister(kx::plugin::kModuleName); }
+__attribute__((constructor)) void register_module() { kx_framework_register(kx::exports::kModuleName); }
+__attribute__((destructor)) void unregister_module() { kx_framework_unregister(kx::exports::kModuleName); }
 
 }  // namespace

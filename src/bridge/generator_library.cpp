@@ -1,10 +1,10 @@
-#include "generator/generator_library.hpp"
+#include "bridge/generator_library.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-namespace kx::generator {
+namespace kx::bridge {
 
 struct GeneratorLibrary::Layout {
     static_assert(std::is_standard_layout_v<GeneratorLibrary>);
@@ -55,4 +55,4 @@ void GeneratorLibrary::unload() noexcept {
     generator_ = 0;
 }
 
-}  // namespace kx::generator
+}  // namespace kx::bridge

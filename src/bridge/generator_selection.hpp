@@ -1,15 +1,15 @@
 // Where the code generator libraries are named in the registry, and which of
 // the three a CPU type selects. Shared by the bridge and by hosts that
 // report on it.
-#ifndef KX_GENERATOR_GENERATOR_SELECTION_HPP
-#define KX_GENERATOR_GENERATOR_SELECTION_HPP
+#ifndef KX_BRIDGE_GENERATOR_SELECTION_HPP
+#define KX_BRIDGE_GENERATOR_SELECTION_HPP
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace kx::generator {
+namespace kx::bridge {
 
 enum class GeneratorKind { Main, Pkt, Tl };
 
@@ -51,6 +51,6 @@ constexpr GeneratorKind generator_for_cpu_type(std::uint32_t type) {
     return GeneratorKind::Main;
 }
 
-}  // namespace kx::generator
+}  // namespace kx::bridge
 
-#endif  // KX_GENERATOR_GENERATOR_SELECTION_HPP
+#endif  // KX_BRIDGE_GENERATOR_SELECTION_HPP

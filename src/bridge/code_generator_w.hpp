@@ -1,18 +1,18 @@
 // KXCodeGeneratorW: the bridge between a CPU object and the code generator
 // libraries found through the registry.
-#ifndef KX_GENERATOR_CODE_GENERATOR_W_HPP
-#define KX_GENERATOR_CODE_GENERATOR_W_HPP
+#ifndef KX_BRIDGE_CODE_GENERATOR_W_HPP
+#define KX_BRIDGE_CODE_GENERATOR_W_HPP
 
 #include <array>
 #include <cstdint>
 
-#include "generator/entry_points.hpp"
-#include "generator/generator_buffers.hpp"
-#include "generator/generator_library.hpp"
+#include "bridge/entry_points.hpp"
+#include "bridge/generator_buffers.hpp"
+#include "bridge/generator_library.hpp"
 #include "kxcodegen.h"
 #include "kxplatform.h"
 
-namespace kx::generator {
+namespace kx::bridge {
 
 // The bridge's answer for a call whose entry point threw an exception: in
 // the plug-in's own code space, beside its 0x4000004 and 0x4000005. Every
@@ -21,7 +21,7 @@ namespace kx::generator {
 // that threw.
 inline constexpr std::uint32_t kGeneratorThrew = 0x04000006u;
 
-}  // namespace kx::generator
+}  // namespace kx::bridge
 
 // Finds up to three code generator libraries (main, PKT, TL) through the
 // registry, loads each and creates one generator object in each; Open selects
@@ -58,9 +58,9 @@ class KXCodeGeneratorW {
 public:
     // The memory handed to the entry points for their outputs.
     template <class T>
-    using Output = kx::generator::Output<T>;
-    using ReverseText = kx::generator::ReverseText;
-    using MonitorEntry = kx::generator::MonitorEntry;
+    using Output = kx::bridge::Output<T>;
+    using ReverseText = kx::bridge::ReverseText;
+    using MonitorEntry = kx::bridge::MonitorEntry;
 
     KXCodeGeneratorW();  // discovery; throws only std::bad_alloc
     ~KXCodeGeneratorW(); // Close, then ObjectDelete and unload main, PKT, TL
@@ -121,8 +121,8 @@ public:
 
 private:
     struct Layout;
-    using EntryPoint = kx::generator::EntryPoint;
-    using GeneratorLibrary = kx::generator::GeneratorLibrary;
+    using EntryPoint = kx::bridge::EntryPoint;
+    using GeneratorLibrary = kx::bridge::GeneratorLibrary;
 
     const GeneratorLibrary& library_for(std::uint32_t cpu_type) const noexcept;
     bool keeps_entry_points(const GeneratorLibrary& chosen, std::uint32_t cpu_type) const noexcept;
@@ -131,7 +131,7 @@ private:
     // costs one test and the call.
     template <EntryPoint entry, class... Args>
     std::uint32_t call(Args... args) noexcept {
-        if (void* address = entry_points_[kx::generator::index_of(entry)]) return invoke<entry>(address, args...);
+        if (void* address = entry_points_[kx::bridge::index_of(entry)]) return invoke<entry>(address, args...);
         return bind_and_call<entry>(args...);
     }
     template <EntryPoint entry, class... Args>
@@ -145,11 +145,11 @@ private:
     // The handler costs nothing until something throws.
     template <EntryPoint entry, class... Args>
     std::uint32_t invoke(void* address, Args... args) noexcept {
-        using Fn = typename kx::generator::EntryPointType<entry>::type;
+        using Fn = typename kx::bridge::EntryPointType<entry>::type;
         try {
             return reinterpret_cast<Fn>(address)(selected_generator_, args...);
         } catch (...) {
-            return kx::generator::kGeneratorThrew;
+            return kx::bridge::kGeneratorThrew;
         }
     }
     // Looks the entry point up in the selected library and caches what it
@@ -164,9 +164,9 @@ private:
     GeneratorLibrary pkt_;
     std::uint32_t last_opened_cpu_type_ = 0;
     GeneratorLibrary tl_;
-    std::array<void*, kx::generator::kEntryPointCount> entry_points_{};
+    std::array<void*, kx::bridge::kEntryPointCount> entry_points_{};
     // Which of main_, pkt_ and tl_ the last Open chose; none before.
     const GeneratorLibrary* selected_library_ = nullptr;
 };
 
-#endif  // KX_GENERATOR_CODE_GENERATOR_W_HPP
+#endif  // KX_BRIDGE_CODE_GENERATOR_W_HPP

@@ -1,4 +1,4 @@
-#include "generator/registry_value.hpp"
+#include "bridge/registry_value.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "kxplatform.h"
 
-namespace kx::generator {
+namespace kx::bridge {
 namespace {
 
 // A key opened for one read, closed when it goes out of scope.
@@ -115,4 +115,4 @@ LibraryLocation locate_library(GeneratorKind kind) {
     return location;
 }
 
-}  // namespace kx::generator
+}  // namespace kx::bridge

@@ -1,14 +1,14 @@
-#include "generator/code_generator_w.hpp"
+#include "bridge/code_generator_w.hpp"
 
 #include <cstddef>
 #include <string>
 #include <type_traits>
 
-#include "generator/generator_selection.hpp"
-#include "generator/registry_value.hpp"
+#include "bridge/generator_selection.hpp"
+#include "bridge/registry_value.hpp"
 #include "kxcpu_plc_va.h"
 
-using kx::generator::GeneratorLibrary;
+using kx::bridge::GeneratorLibrary;
 
 struct KXCodeGeneratorW::Layout {
     static constexpr std::size_t word = sizeof(std::uintptr_t);
@@ -21,14 +21,14 @@ struct KXCodeGeneratorW::Layout {
     static_assert(offsetof(KXCodeGeneratorW, tl_) == 7 * word);
     static_assert(offsetof(KXCodeGeneratorW, entry_points_) == 9 * word);
     static_assert(offsetof(KXCodeGeneratorW, selected_library_) ==
-                  (9 + kx::generator::kEntryPointCount) * word);
-    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::generator::kEntryPointCount) * word);
+                  (9 + kx::bridge::kEntryPointCount) * word);
+    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::bridge::kEntryPointCount) * word);
     static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 92, "the i386 layout");
 };
 
 namespace {
 
-using namespace kx::generator;
+using namespace kx::bridge;
 
 constexpr std::uint32_t bits_8_to_15(std::uint32_t type) { return (type >> 8) & 0xFFu; }
 
@@ -81,8 +81,8 @@ bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
 // it selects another (a library selected no more leaves none behind).
 void* KXCodeGeneratorW::bind(EntryPoint entry) noexcept {
     if (selected_module_ == nullptr) return nullptr;
-    void*& address = entry_points_[kx::generator::index_of(entry)];
-    address = kx_module_symbol(selected_module_, kx::generator::name_of(entry));
+    void*& address = entry_points_[kx::bridge::index_of(entry)];
+    address = kx_module_symbol(selected_module_, kx::bridge::name_of(entry));
     return address;
 }
 

@@ -1,14 +1,14 @@
 // A one-pointer owner that stays standard-layout with every compiler, for
 // objects whose field offsets are part of a binary layout (std::unique_ptr is
 // not standard-layout under clang).
-#ifndef KX_COMMON_OWNED_PTR_HPP
-#define KX_COMMON_OWNED_PTR_HPP
+#ifndef KX_SERIES_OWNED_PTR_HPP
+#define KX_SERIES_OWNED_PTR_HPP
 
 #include <cstddef>
 #include <type_traits>
 #include <utility>
 
-namespace kx {
+namespace kx::series {
 
 template <class T>
 class OwnedPtr {
@@ -42,6 +42,6 @@ private:
     Element* p_ = nullptr;
 };
 
-}  // namespace kx
+}  // namespace kx::series
 
-#endif  // KX_COMMON_OWNED_PTR_HPP
+#endif  // KX_SERIES_OWNED_PTR_HPP

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "kxplatform.h"
+#include "exports/module_name.hpp"
 #include "module_pin.hpp"
-#include "plugin/module_name.hpp"
 
 namespace {
 bool registered = false;
@@ -15,12 +15,12 @@ bool registered = false;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
-        registered = kx_framework_register(kx::plugin::kModuleName) == 0;
+        registered = kx_framework_register(kx::exports::kModuleName) == 0;
         if (registered) kx::platform::win32::pin_module_holding(self);
         return registered ? TRUE : FALSE;
     }
     if (reason == DLL_PROCESS_DETACH && registered) {
-        kx_framework_unregister(kx::plugin::kModuleName);
+        kx_framework_unregister(kx::exports::kModuleName);
         registered = false;
     }
     return TRUE;

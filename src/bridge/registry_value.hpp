@@ -1,17 +1,17 @@
 // Reading the string values that locate the code generator libraries, the
 // way discovery reads them. Shared by the bridge and by hosts that report on
 // it, so that both read exactly the same values.
-#ifndef KX_GENERATOR_REGISTRY_VALUE_HPP
-#define KX_GENERATOR_REGISTRY_VALUE_HPP
+#ifndef KX_BRIDGE_REGISTRY_VALUE_HPP
+#define KX_BRIDGE_REGISTRY_VALUE_HPP
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "generator/generator_selection.hpp"
+#include "bridge/generator_selection.hpp"
 
-namespace kx::generator {
+namespace kx::bridge {
 
 // How a value is read; the two ways differ in the longest value they accept.
 enum class ValueRead {
@@ -71,6 +71,6 @@ struct LibraryLocation {
 // Throws only std::bad_alloc.
 LibraryLocation locate_library(GeneratorKind kind);
 
-}  // namespace kx::generator
+}  // namespace kx::bridge
 
-#endif  // KX_GENERATOR_REGISTRY_VALUE_HPP
+#endif  // KX_BRIDGE_REGISTRY_VALUE_HPP

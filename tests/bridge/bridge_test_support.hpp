@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fake_generator.hpp"
-#include "generator/code_generator_w.hpp"
+#include "bridge/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 #include "support/cpu_types.hpp"
 
