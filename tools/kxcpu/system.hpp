@@ -38,6 +38,15 @@ void close_file(int fd) noexcept;
 // errno set; EINTR is retried inside.
 long read_some(int fd, char* buffer, std::size_t size) noexcept;
 long write_some(int fd, const char* data, std::size_t size) noexcept;
+// All of text, through write_some; false when a write failed (errno says why).
+inline bool write_text(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const long n = write_some(fd, text.data(), text.size());
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 // Standard input is a terminal (or there is none): nothing to read unasked.
 bool standard_input_is_terminal() noexcept;
