@@ -3,7 +3,8 @@
 # copied to "Kx Tools ü", its registry file written there by kxcpu.exe
 # registry --write and imported with reg import; then kxcpu.exe, with no
 # registry of its own, shows the folder and converts D100, a list with CRLF
-# line ends and a UTF-16LE list. Before that, the same file imported into the
+# line ends and a UTF-16LE list; and it takes the plug-in and the registry
+# file from KXCPU_PLUGIN and KX_REGISTRY naming that folder. Before that, the same file imported into the
 # other registry view: kxcpu.exe says where the keys are and how to import
 # them. The build's own registry is imported again at the end.
 # The installed binaries are stripped, and kxcpu.exe has its manifest (and,
@@ -103,13 +104,19 @@ kx_write_utf16le_file("${folder}/utf16.txt" "D100\r\nM0\r\nX10\r\n")
 foreach(list lf crlf utf16)
   run(${list} "${WINE_RUN}" "${kxcpu}" convert --csv -i ${list}.txt)
 endforeach()
+string(REPLACE "/" "\\" windows_folder "Z:${folder}\\")
+run(environment "${CMAKE_COMMAND}" -E env "KXCPU_PLUGIN=${windows_folder}KXCPU_PLC_VA.dll"
+                "KX_REGISTRY=${windows_folder}kxcpu.reg" "${WINE_RUN}" "${kxcpu}" info)
 clear_registry()
 execute_process(COMMAND "${WINE_RUN}" reg import "${BUILD_REGISTRY}" ${VIEW} OUTPUT_QUIET ERROR_QUIET)
 
 expect_success("kxcpu.exe info" info)
-string(REPLACE "/" "\\" windows_folder "Z:${folder}\\")
 expect_in("kxcpu.exe info" "${info_output}" "${windows_folder}")
 expect_in("kxcpu.exe info" "${info_output}" "set up")
+# The plug-in and the registry file named by the environment, in that folder.
+expect_success("kxcpu.exe info with KXCPU_PLUGIN and KX_REGISTRY" environment)
+expect_in("kxcpu.exe info" "${environment_output}" "${windows_folder}KXCPU_PLC_VA.dll")
+expect_in("kxcpu.exe info" "${environment_output}" "${windows_folder}kxcpu.reg")
 expect_success("kxcpu.exe convert D100" convert)
 foreach(list lf crlf utf16)
   expect_success("kxcpu.exe convert -i ${list}.txt" ${list})
