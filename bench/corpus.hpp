@@ -13,22 +13,25 @@
 
 namespace kxbench {
 
-// The generator entry points a kind 0 conversion (no point count) calls.
+// The generator entry points a kind 0 conversion calls.
 enum GeneratorCalls : unsigned {
     kNoCall = 0,
     kDecode = 1,  // ChangeTextToEdevcode
     kKind = 2,    // CheckEDeviceKind
-    kRange = 4,   // CheckEDeviceRange (not for ZR texts, which the plug-in checks itself)
+    kRange = 4,   // CheckEDeviceRange (not for ZR texts, which the plug-in checks itself);
+                  // with a point count given and the number in range, ReadEDeviceRange too
 };
 
 struct CorpusRow {
     std::string_view name;            // for reports: the text with its TAB shown as \t
     std::u16string_view text;         // as the host passes it
-    std::uint32_t result;             // DeviceConvert kind 0
+    std::uint32_t result;             // DeviceConvert kind 0, with or without a point count of kPoints
     std::u16string_view generator_text; // what the plug-in hands to ChangeTextToEdevcode
     unsigned calls;                   // GeneratorCalls
 };
 
+// The mixed list: designations of each shape, and three texts the generator
+// refuses (#D100 at its first unit).
 inline constexpr std::array<CorpusRow, 11> kCorpus = {{
     {"D100", u"D100", KXCPU_OK, u"D100", kDecode | kKind | kRange},
     {"M0", u"M0", KXCPU_OK, u"M0", kDecode | kKind | kRange},
@@ -38,14 +41,19 @@ inline constexpr std::array<CorpusRow, 11> kCorpus = {{
     {"ER2\\R5", u"ER2\\R5", KXCPU_OK, u"ZR65541", kDecode | kKind},
     {"3\\tD100", u"3\tD100", KXCPU_OK, u"D100", kDecode | kKind | kRange},
     {"ZR123456", u"ZR123456", KXCPU_OK, u"ZR123456", kDecode | kKind},
+    {"DD100", u"DD100", KXCPU_BAD_DEVICE, u"DD100", kDecode},
+    {"D1A", u"D1A", KXCPU_BAD_DEVICE, u"D1A", kDecode},
     {"#D100", u"#D100", KXCPU_BAD_DEVICE, u"#D100", kDecode},
-    {"D12A", u"D12A", KXCPU_BAD_DEVICE, u"D12A", kDecode},
-    {"ER2\\D0", u"ER2\\D0", KXCPU_BAD_DEVICE, u"", kNoCall}, // refused by the ER rewrite
 }};
 
 inline constexpr std::size_t kD100Row = 0;
-inline constexpr std::size_t kFastRejectRow = 8;
+inline constexpr std::size_t kFastRejectRow = 10;
 static_assert(kCorpus[kD100Row].name == "D100" && kCorpus[kFastRejectRow].name == "#D100");
+
+// The point count the conversions are measured with besides none: well
+// inside every range of the list, so the point-count check runs and cuts
+// nothing.
+inline constexpr std::int32_t kPoints = 10;
 
 // The record DeviceConvert kind 3 turns back into "D100".
 inline constexpr EDevCode kD100Record = {0x20, 0, 100, 0, 0, 0, 0, 0};

@@ -1,12 +1,20 @@
 // The instruction budget of the conversions, counted with callgrind: a gate
-// that fails when an operation costs more instructions than its budget. Run
-// it from the build tree (it runs itself under valgrind):
+// that fails when an operation costs more instructions than its budget, or
+// allocates where it must not. Run it from the build tree (it runs itself
+// under valgrind for the instructions, and counts allocations itself):
 //     <build>/bin/kxcpu_instruction_budget
+//
+// Each operation is measured as a host calls it: its host strings made once
+// before the loop, a check-convert's ResultText and kind 3's output string
+// kept from one call to the next. The cost of one call is that of N calls less
+// that of the same loop calling nothing, over N.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "callgrind_counts.hpp"
 #include "corpus.hpp"
 #include "library_host.hpp"
@@ -16,33 +24,36 @@ namespace {
 
 constexpr std::string_view kMeasureArgument = "--measure";
 
-// Instructions per operation that a change may not exceed: the target set
-// for each, or, where the target is out of reach, a little above what the
-// Release build costs now (the README's performance section has the
-// figures), with the reason.
+// Instructions and allocations per call that a change may not exceed: the
+// targets (350, 400, 450, 500, 300, 130 instructions; no allocation) where
+// they are reached, else a little above what the Release build costs now
+// (the README's performance section has the figures). Where the instructions
+// of D100 go: the reference generator's three calls about 250 (the parse 150
+// of them), the plug-in's own steps about 230 (the dispatch through the
+// operation table 25, reading and placing the text 55 and the generator
+// buffer's zeros 14, the three calls through the bridge 25, the checks and
+// outputs of the conversion's steps the rest).
 constexpr struct {
-    double convert_d100 = 600;
-    double convert_mean = 700;
-    double plugin_part_d100 = 250;
-    // Target +250, out of reach: the one allocation the operation must make
-    // (ResultText) and the release of the string it replaces cost about 155
-    // in glibc's malloc and free and the C++ runtime's operator new and
-    // delete, which serve task memory; the string's own header, copy and
-    // release about 60; the kind check asked of the generator about 45.
-    double check_over_convert = 320;
-    // Target 500, out of reach: the host string costs the same 155 and 65
-    // here, the zero-filled 128-unit buffer and the search for the
-    // generator's NUL about 30, the generator's writing of the text 200.
-    double text_d100 = 530;
-    // Target 150, out of reach: a reject is a conversion that the generator
-    // ends. Before its answer (about 100 with the call) come the dispatch,
-    // the host string read, and the 100-unit buffer zero-filled with the
-    // text copied in: the plug-in's part, about 165.
-    double fast_reject = 280;
+    double convert_d100 = 520;        // target 350
+    double convert_d100_points = 605; // target 400
+    double convert_list_points = 620; // target 450
+    double check_d100 = 650;          // target 500
+    double check_allocations = 0;
+    double text_d100 = 345;           // target 300
+    double text_allocations = 0;
+    double fast_reject = 285;         // target 130: the plug-in's part up to the generator's answer is 165
 } kBudgets;
 
-std::string convert_label(std::size_t row) { return "convert." + std::to_string(row); }
-std::string generator_label(std::size_t row) { return "generator." + std::to_string(row); }
+enum class Points { None, Given };
+std::int32_t points_of(Points points) { return points == Points::Given ? kPoints : KXCPU_NONE; }
+const char* points_label(Points points) { return points == Points::Given ? "points" : "none"; }
+
+std::string convert_label(std::size_t row, Points points) {
+    return "convert." + std::to_string(row) + "." + points_label(points);
+}
+std::string generator_label(std::size_t row, Points points) {
+    return "generator." + std::to_string(row) + "." + points_label(points);
+}
 constexpr const char* kCheckLabel = "check.D100";
 constexpr const char* kTextLabel = "text.D100";
 constexpr const char* kLoopLabel = "loop";
@@ -54,22 +65,24 @@ struct EmptyOperation {
     std::uint32_t run() noexcept { return call(); }
 };
 
-// The side under valgrind: every operation once through the counted loop.
+// The side under valgrind: every operation through the counted loop.
 int measure() {
     const PluginHost host;
     const DirectGenerator generator;
     bool as_expected = true;
-    for (std::size_t i = 0; i < kCorpus.size(); ++i) {
-        ConvertRequest convert(host, kCorpus[i].text);
-        if (const std::uint32_t result = convert.run(); result != kCorpus[i].result) {
-            std::fprintf(stderr, "%.*s: DeviceConvert answered 0x%08X, the corpus expects 0x%08X\n",
-                         static_cast<int>(kCorpus[i].name.size()), kCorpus[i].name.data(), result,
-                         kCorpus[i].result);
-            as_expected = false;
+    for (const Points points : {Points::None, Points::Given}) {
+        for (std::size_t i = 0; i < kCorpus.size(); ++i) {
+            ConvertRequest convert(host, kCorpus[i].text, points_of(points));
+            if (const std::uint32_t result = convert.run(); result != kCorpus[i].result) {
+                std::fprintf(stderr, "%.*s: DeviceConvert answered 0x%08X, the corpus expects 0x%08X\n",
+                             static_cast<int>(kCorpus[i].name.size()), kCorpus[i].name.data(), result,
+                             kCorpus[i].result);
+                as_expected = false;
+            }
+            count_instructions(convert_label(i, points), convert);
+            DirectGenerator::Calls calls(generator, kCorpus[i], points_of(points));
+            count_instructions(generator_label(i, points), calls);
         }
-        count_instructions(convert_label(i), convert);
-        DirectGenerator::Calls calls(generator, kCorpus[i]);
-        count_instructions(generator_label(i), calls);
     }
     CheckRequest check(host, kCorpus[kD100Row].text);
     count_instructions(kCheckLabel, check);
@@ -84,43 +97,81 @@ struct Figure {
     std::string what;
     double instructions;
     double budget;
+    double allocations; // per call
+    double allocation_budget = 0;
 };
+
+// Allocations per call of each operation the gate holds to none, counted in
+// this process (not under valgrind).
+struct Allocations {
+    double convert = 0;
+    double check = 0;
+    double text = 0;
+};
+
+Allocations count_allocations() {
+    const PluginHost host;
+    Allocations counted;
+    for (const Points points : {Points::None, Points::Given}) {
+        for (const CorpusRow& row : kCorpus) {
+            ConvertRequest convert(host, row.text, points_of(points));
+            counted.convert += allocations_per_run(convert, kCountedRuns);
+        }
+    }
+    CheckRequest check(host, kCorpus[kD100Row].text);
+    counted.check = allocations_per_run(check, kCountedRuns);
+    TextRequest text(host, kD100Record);
+    counted.text = allocations_per_run(text, kCountedRuns);
+    return counted;
+}
 
 int gate(const std::string& program) {
     const InstructionCounts counts =
         run_under_callgrind(KXCPU_BENCH_VALGRIND, program, std::string(kMeasureArgument));
+    const Allocations allocations = count_allocations();
 
     const double loop = counts.at(kLoopLabel);
     const auto cost = [&](const std::string& label) { return counts.at(label) - loop; };
 
-    std::printf("Instructions per operation (callgrind, mean of %d runs, the loop's %.0f taken off)\n",
+    std::printf("Instructions per call (callgrind, mean of %d calls, the loop's %.0f taken off)\n",
                 kCountedRuns, loop);
-    std::printf("  %-10s %16s %16s %8s\n", "text", "DeviceConvert 0", "generator calls", "plug-in");
-    double sum = 0;
+    std::printf("  %-10s %22s %22s\n", "", "no point count", "point count 10");
+    std::printf("  %-10s %7s %7s %7s %7s %7s %7s\n", "text", "kind 0", "gen.", "plug-in", "kind 0", "gen.",
+                "plug-in");
+    double list_sum = 0;
     for (std::size_t i = 0; i < kCorpus.size(); ++i) {
-        const double total = cost(convert_label(i));
-        const double generator = cost(generator_label(i));
-        sum += total;
-        std::printf("  %-10.*s %16.0f %16.0f %8.0f\n", static_cast<int>(kCorpus[i].name.size()),
-                    kCorpus[i].name.data(), total, generator, total - generator);
+        std::printf("  %-10.*s", static_cast<int>(kCorpus[i].name.size()), kCorpus[i].name.data());
+        for (const Points points : {Points::None, Points::Given}) {
+            const double total = cost(convert_label(i, points));
+            const double generator = cost(generator_label(i, points));
+            std::printf(" %7.0f %7.0f %7.0f", total, generator, total - generator);
+        }
+        std::printf("\n");
+        list_sum += cost(convert_label(i, Points::Given));
     }
+    std::printf("  (gen.: the same generator calls made directly; plug-in: the rest)\n");
 
-    const double d100 = cost(convert_label(kD100Row));
     const std::vector<Figure> figures = {
-        {"DeviceConvert kind 0, D100", d100, kBudgets.convert_d100},
-        {"DeviceConvert kind 0, mean over the corpus", sum / kCorpus.size(), kBudgets.convert_mean},
-        {"the plug-in's own part of D100 (minus the generator calls made directly)",
-         d100 - cost(generator_label(kD100Row)), kBudgets.plugin_part_d100},
-        {"DeviceCheckConvert of D100, over kind 0", cost(kCheckLabel) - d100, kBudgets.check_over_convert},
-        {"DeviceConvert kind 3, the record of D100 to text", cost(kTextLabel), kBudgets.text_d100},
-        {"fast reject of #D100", cost(convert_label(kFastRejectRow)), kBudgets.fast_reject},
+        {"DeviceConvert kind 0, D100, no point count", cost(convert_label(kD100Row, Points::None)),
+         kBudgets.convert_d100, allocations.convert},
+        {"DeviceConvert kind 0, D100, point count 10", cost(convert_label(kD100Row, Points::Given)),
+         kBudgets.convert_d100_points, allocations.convert},
+        {"DeviceConvert kind 0, the mixed list of 11, point count 10 (mean)", list_sum / kCorpus.size(),
+         kBudgets.convert_list_points, allocations.convert},
+        {"DeviceCheckConvert, D100, ResultText kept", cost(kCheckLabel), kBudgets.check_d100, allocations.check,
+         kBudgets.check_allocations},
+        {"DeviceConvert kind 3, the record of D100 to text, string kept", cost(kTextLabel), kBudgets.text_d100,
+         allocations.text, kBudgets.text_allocations},
+        {"fast reject of #D100", cost(convert_label(kFastRejectRow, Points::None)), kBudgets.fast_reject,
+         allocations.convert},
     };
     bool within = true;
     for (const Figure& figure : figures) {
-        const bool ok = figure.instructions <= figure.budget;
+        const bool ok = figure.instructions <= figure.budget && figure.allocations <= figure.allocation_budget;
         within = within && ok;
-        std::printf("%s  %s: %.0f instructions (budget %.0f)\n", ok ? "ok  " : "OVER", figure.what.c_str(),
-                    figure.instructions, figure.budget);
+        std::printf("%s  %s: %.0f instructions (budget %.0f), %.2f allocations (budget %.0f)\n",
+                    ok ? "ok  " : "OVER", figure.what.c_str(), figure.instructions, figure.budget,
+                    figure.allocations, figure.allocation_budget);
     }
     return within ? 0 : 1;
 }

@@ -29,11 +29,13 @@ PluginHost::PluginHost() : library_(load_plugin()), session_(library_.api(), kxc
     session_.make_device_check_table(kxcli::ParameterBlock(), kMainGeneratorCpuType);
 }
 
-ConvertRequest::ConvertRequest(const PluginHost& host, std::u16string_view text)
+ConvertRequest::ConvertRequest(const PluginHost& host, std::u16string_view text, std::int32_t points)
     : convert_(host.api().DeviceConvert),
       cpu_(host.cpu()),
       text_(kx::WString::from_utf16(text)),
       text_word_(text_.get()),
+      points_given_(points),
+      points_(points),
       words_{0,
              reinterpret_cast<std::uintptr_t>(&text_word_),
              reinterpret_cast<std::uintptr_t>(&record_),
@@ -65,6 +67,7 @@ DirectGenerator::DirectGenerator() : module_(kx_module_load(u"" KXCPU_BENCH_GENE
     decode_ = symbol<kx_gen_ChangeTextToEdevcode_fn>(module_, "ChangeTextToEdevcode");
     kind_ = symbol<kx_gen_CheckEDeviceKind_fn>(module_, "CheckEDeviceKind");
     range_ = symbol<kx_gen_CheckEDeviceRange_fn>(module_, "CheckEDeviceRange");
+    read_range_ = symbol<kx_gen_ReadEDeviceRange_fn>(module_, "ReadEDeviceRange");
     generator_ = symbol<kx_gen_ObjectNew_fn>(module_, "ObjectNew")();
     if (generator_ == 0 ||
         symbol<kx_gen_Open_fn>(module_, "Open")(generator_, kMainGeneratorCpuType, nullptr, 0) != 0)
@@ -73,8 +76,8 @@ DirectGenerator::DirectGenerator() : module_(kx_module_load(u"" KXCPU_BENCH_GENE
 
 DirectGenerator::~DirectGenerator() { object_delete_(generator_); }
 
-DirectGenerator::Calls::Calls(const DirectGenerator& generator, const CorpusRow& row)
-    : generator_(generator), calls_(row.calls) {
+DirectGenerator::Calls::Calls(const DirectGenerator& generator, const CorpusRow& row, std::int32_t points)
+    : generator_(generator), calls_(row.calls), reads_range_(points != KXCPU_NONE && (row.calls & kRange)) {
     std::copy(row.generator_text.begin(), row.generator_text.end(), text_);
 }
 
@@ -87,6 +90,9 @@ std::uint32_t DirectGenerator::Calls::run() noexcept {
     if (calls_ & kKind) answers |= g.kind_(g.generator_, &record, &kind);
     std::uint16_t outside = 0;
     if (calls_ & kRange) answers |= g.range_(g.generator_, &record, &outside);
+    std::int64_t bound = 0;
+    std::int64_t extension = 0;
+    if (reads_range_) answers |= g.read_range_(g.generator_, &record, &bound, &extension);
     return answers;
 }
 

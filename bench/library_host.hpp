@@ -30,13 +30,17 @@ private:
     kxcli::CpuSession session_;
 };
 
-// DeviceConvert kind 0 of one text, without a point count.
+// DeviceConvert kind 0 of one text, with a point count or none (KXCPU_NONE),
+// which each run sets again, as a host fills in its request.
 class ConvertRequest {
 public:
-    ConvertRequest(const PluginHost& host, std::u16string_view text);
+    ConvertRequest(const PluginHost& host, std::u16string_view text, std::int32_t points = KXCPU_NONE);
     ConvertRequest(const ConvertRequest&) = delete;
     ConvertRequest& operator=(const ConvertRequest&) = delete;
-    std::uint32_t run() noexcept { return convert_(cpu_, &request_); }
+    std::uint32_t run() noexcept {
+        points_ = points_given_;
+        return convert_(cpu_, &request_);
+    }
 
 private:
     decltype(kxcli::PluginApi::DeviceConvert) convert_;
@@ -44,7 +48,8 @@ private:
     kx::WString text_;
     kx_wstr text_word_;
     EDevCode record_{};
-    std::int32_t points_ = KXCPU_NONE;
+    std::int32_t points_given_;
+    std::int32_t points_;
     std::uint32_t access_size_ = 0;
     std::uint32_t address_word_ = 0;
     std::uintptr_t words_[KXCPU_ARGUMENT_WORDS];
@@ -96,16 +101,17 @@ public:
     DirectGenerator(const DirectGenerator&) = delete;
     DirectGenerator& operator=(const DirectGenerator&) = delete;
 
-    // The generator calls of row's kind 0 conversion, on a text buffer
-    // prepared as the plug-in prepares it.
+    // The generator calls of row's kind 0 conversion with a point count or
+    // none, on a text buffer prepared as the plug-in prepares it.
     class Calls {
     public:
-        Calls(const DirectGenerator& generator, const CorpusRow& row);
+        Calls(const DirectGenerator& generator, const CorpusRow& row, std::int32_t points = KXCPU_NONE);
         std::uint32_t run() noexcept;
 
     private:
         const DirectGenerator& generator_;
         unsigned calls_;
+        bool reads_range_; // the point count check asks ReadEDeviceRange
         char16_t text_[KX_GEN_TEXT_UNITS] = {};
     };
 
@@ -116,6 +122,7 @@ private:
     kx_gen_ChangeTextToEdevcode_fn decode_ = nullptr;
     kx_gen_CheckEDeviceKind_fn kind_ = nullptr;
     kx_gen_CheckEDeviceRange_fn range_ = nullptr;
+    kx_gen_ReadEDeviceRange_fn read_range_ = nullptr;
 };
 
 }  // namespace kxbench

@@ -18,13 +18,15 @@ inline constexpr std::size_t kTextBufferUnits = 100;
 // it is read).
 std::uint32_t text_in_buffer(const char16_t* buffer, std::u16string_view& text);
 
-// Parses one designation (without regard to case). On success the whole record
-// is filled; on failure it is all zero. Returns 0 or a KX_CG_* code.
-std::uint32_t parse_designation(std::u16string_view text, EDevCode& record);
-
-// The same for the designation held in a buffer of kTextBufferUnits units:
-// text_in_buffer, then parse_designation, in one pass over a well-formed text.
+// Parses the designation held in a buffer of kTextBufferUnits units (without
+// regard to case), in one pass over a well-formed text; nothing past the
+// buffer is read. On success the whole record is filled; on failure it is
+// all zero. Returns 0 or a KX_CG_* code: a missing NUL comes first, then a
+// unit outside the grammar, then what the parse found.
 std::uint32_t parse_buffer(const char16_t* buffer, EDevCode& record);
+
+// The same for a text of its own (a NUL in it is a unit outside the grammar).
+std::uint32_t parse_designation(std::u16string_view text, EDevCode& record);
 
 }  // namespace kx::codegen
 

@@ -6,11 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 #include <string_view>
 
 #include "device_name_table.hpp"
@@ -153,67 +150,78 @@ constexpr const Qualifier* qualifier_admitting(std::uint8_t device_code) {
 }
 
 namespace detail {
-// Device names are at most 4 units: the first 4 units of a text, 16 bits
-// each, compared against a name under a mask of its length.
+// Device and qualifier names are 1 to 4 units, each a letter or ':'.
 inline constexpr std::size_t kLongestName = 4;
-constexpr std::uint64_t packed_units(std::u16string_view text) {
-    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little &&
-        text.size() >= kLongestName) {
-        std::uint64_t packed = 0; // the same four units, in one load
-        std::memcpy(&packed, text.data(), sizeof packed);
-        return packed;
-    }
-    std::uint64_t packed = 0;
-    for (std::size_t i = 0; i < text.size() && i < kLongestName; ++i)
-        packed |= std::uint64_t{text[i]} << (16 * i);
-    return packed;
+inline constexpr unsigned kNameSymbols = 27; // A to Z, then ':'
+inline constexpr unsigned kNoSymbol = kNameSymbols;
+
+// The symbol of a unit in a name, in either case; kNoSymbol for a unit that
+// no name holds.
+constexpr unsigned name_symbol(char16_t c) {
+    const unsigned letter = static_cast<unsigned>(c | 0x20u) - u'a'; // wraps for units below 'a' | 0x20
+    if (letter < 26) return letter;
+    return c == u':' ? 26 : kNoSymbol;
 }
 
-struct NameKey {
-    std::uint64_t units; // packed_units of the name
-    std::uint64_t mask;  // the name's length in units
-    std::uint8_t device; // index into kDevices
+// The names as a tree of their units: node 0 is the empty prefix, each other
+// node a prefix of some name; the node where a name ends holds its device or
+// qualifier. No name goes on with kNoSymbol.
+struct alignas(32) NameNode { // (32 bytes: a node's place is its number shifted)
+    std::array<std::uint8_t, kNameSymbols + 1> next{}; // the node one symbol on; 0 for none
+    std::uint8_t device = kNoIndex;                     // into kDevices
+    std::uint8_t qualifier = kNoIndex;                  // into kQualifiers
 };
 
-// The names grouped by first letter, each group longest first: the first
-// name of its group that starts a text is the longest match.
-struct NameIndex {
-    std::array<NameKey, kDevices.size()> keys{};
-    std::array<std::uint8_t, 27> group_start{}; // per letter A to Z, then the end
-};
+template <std::size_t Capacity>
+struct NameTree {
+    std::array<NameNode, Capacity> nodes{};
+    std::size_t size = 1;
 
-inline constexpr NameIndex kNameIndex = [] {
-    NameIndex index;
-    std::size_t next = 0;
-    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-        index.group_start[letter - u'A'] = static_cast<std::uint8_t>(next);
-        for (std::size_t length = kLongestName; length > 0; --length) {
-            for (std::size_t i = 0; i < kDevices.size(); ++i) {
-                const std::u16string_view name = kDevices[i].name;
-                if (name.size() != length || name[0] != letter) continue;
-                const std::uint64_t mask = length == kLongestName ? ~std::uint64_t{0}
-                                                                  : (std::uint64_t{1} << (16 * length)) - 1;
-                index.keys[next++] = {packed_units(name), mask, static_cast<std::uint8_t>(i)};
-            }
+    constexpr NameNode& node_of(std::u16string_view name) {
+        std::size_t at = 0;
+        for (const char16_t c : name) {
+            std::uint8_t& next = nodes[at].next[name_symbol(c)];
+            if (next == 0) next = static_cast<std::uint8_t>(size++);
+            at = next;
         }
+        return nodes[at];
     }
-    index.group_start[26] = static_cast<std::uint8_t>(next);
-    return index;
-}();
-static_assert(kNameIndex.group_start[26] == kDevices.size(),
-              "every name is 1 to 4 units and begins with a letter A to Z");
+};
+
+template <std::size_t Capacity>
+constexpr NameTree<Capacity> build_name_tree() {
+    NameTree<Capacity> tree;
+    for (std::size_t i = 0; i < kDevices.size(); ++i) tree.node_of(kDevices[i].name).device = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kQualifiers.size(); ++i)
+        tree.node_of(kQualifiers[i].name).qualifier = static_cast<std::uint8_t>(i);
+    return tree;
+}
+
+inline constexpr std::size_t kNameNodes = build_name_tree<256>().size;
+static_assert(kNameNodes < 256, "node numbers are bytes");
+inline constexpr auto kNameTree = build_name_tree<kNameNodes>();
 }  // namespace detail
 
-// The device whose name is the longest prefix of text (upper case); null if none.
-constexpr const Device* device_at_start(std::u16string_view text) {
-    if (text.empty() || text[0] < u'A' || text[0] > u'Z') return nullptr;
-    const std::uint64_t start = detail::packed_units(text);
-    const std::size_t letter = text[0] - u'A';
-    for (std::size_t k = detail::kNameIndex.group_start[letter]; k < detail::kNameIndex.group_start[letter + 1]; ++k) {
-        const detail::NameKey& key = detail::kNameIndex.keys[k];
-        if ((start & key.mask) == key.units) return &kDevices[key.device];
+// What names start a text: the device with the longest name, and the
+// qualifier whose name it is or which is a prefix of it.
+struct NamesAt {
+    const Device* device = nullptr;
+    const Qualifier* qualifier = nullptr;
+};
+
+// The names that start the units from text up to end, without regard to
+// case; nothing at or past end is read.
+constexpr NamesAt names_at(const char16_t* text, const char16_t* end) {
+    NamesAt found;
+    std::size_t node = 0;
+    for (std::size_t length = 0; length < detail::kLongestName && text + length != end; ++length) {
+        node = detail::kNameTree.nodes[node].next[detail::name_symbol(text[length])];
+        if (node == 0) break;
+        const detail::NameNode& reached = detail::kNameTree.nodes[node];
+        if (reached.device != kNoIndex) found.device = &kDevices[reached.device];
+        if (reached.qualifier != kNoIndex) found.qualifier = &kQualifiers[reached.qualifier];
     }
-    return nullptr;
+    return found;
 }
 
 // Every row of the device name table is a device or a qualifier here.

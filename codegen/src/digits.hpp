@@ -1,51 +1,46 @@
-// Digits of a designation in radix 10 or 16, read and written.
+// Digits of a designation in radix 10 or 16, read without regard to case.
 #ifndef KX_CODEGEN_DIGITS_HPP
 #define KX_CODEGEN_DIGITS_HPP
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace kx::codegen {
 
-namespace detail {
-inline constexpr std::uint8_t kNotADigit = 0xFF;
-// The value of each ASCII character as a digit (upper case), or kNotADigit.
-inline constexpr auto kDigitValues = [] {
-    std::array<std::uint8_t, 128> values{};
-    values.fill(kNotADigit);
-    for (char16_t c = u'0'; c <= u'9'; ++c) values[c] = static_cast<std::uint8_t>(c - u'0');
-    for (char16_t c = u'A'; c <= u'F'; ++c) values[c] = static_cast<std::uint8_t>(c - u'A' + 10);
-    return values;
-}();
-}  // namespace detail
-
-// The value of an upper-case digit in radix, or -1.
-constexpr int digit_value(char16_t c, unsigned radix) {
-    const unsigned value = c < detail::kDigitValues.size() ? detail::kDigitValues[c] : detail::kNotADigit;
-    return value < radix ? static_cast<int>(value) : -1;
+// The value of c as a digit of Radix (10 or 16); Radix or more when it is none.
+template <unsigned Radix>
+constexpr unsigned digit_of(char16_t c) {
+    static_assert(Radix == 10 || Radix == 16);
+    const unsigned decimal = static_cast<unsigned>(c) - u'0'; // wraps for units below '0'
+    if (Radix == 10 || decimal < 10) return decimal;
+    const unsigned letter = static_cast<unsigned>(c | 0x20u) - u'a';
+    return letter < 6 ? letter + 10 : Radix;
 }
 
 struct DigitRun {
-    std::size_t length = 0; // units taken from the front of the text
-    std::uint64_t value = 0;
-    bool overflow = false;  // the value passed the maximum given
+    std::size_t length = 0;  // units taken from the front of the text
+    std::uint64_t value = 0; // max + 1 when the digits say more than the maximum given
 };
 
-// Reads the run of radix digits at the front of text. Leading zeros are fine;
-// a value past max (below 2^63) sets overflow (the run is still read to its
-// end; the value stops just past max, so it never wraps).
-constexpr DigitRun read_digits(std::u16string_view text, unsigned radix, std::uint64_t max) {
-    std::size_t length = 0;
+// Reads the run of Radix digits from text up to end (nothing at or past end
+// is read). Leading zeros are fine; past max (below 2^59) the value stays at
+// max + 1 (never wrapping) while the run is read to its end.
+template <unsigned Radix>
+constexpr DigitRun read_digits(const char16_t* text, const char16_t* end, std::uint64_t max) {
+    const char16_t* at = text;
     std::uint64_t value = 0;
-    for (; length < text.size(); ++length) {
-        const int digit = digit_value(text[length], radix);
-        if (digit < 0) break;
-        value = std::min<std::uint64_t>(value * radix + static_cast<unsigned>(digit), max + 1);
+    for (; at != end; ++at) {
+        const unsigned digit = digit_of<Radix>(*at);
+        if (digit >= Radix) break;
+        value = value * Radix + digit;
+        if (value > max) value = max + 1;
     }
-    return {length, value, value > max};
+    return {static_cast<std::size_t>(at - text), value};
+}
+
+// The same in a radix known at run time.
+constexpr DigitRun read_digits(const char16_t* text, const char16_t* end, unsigned radix, std::uint64_t max) {
+    return radix == 16 ? read_digits<16>(text, end, max) : read_digits<10>(text, end, max);
 }
 
 }  // namespace kx::codegen

@@ -9,6 +9,7 @@
 #include "common/device_name_table.hpp"
 #include "kxcodegen.h"
 #include "kxplatform.hpp"
+#include "plugin/host_text.hpp"
 #include "series/text_preprocessing.hpp"
 
 namespace kx::series {
@@ -62,15 +63,15 @@ bool assign_composite_type_text(kx_wstr* target, const CanonicalTypeText& pieces
     }
     char16_t* next = units;
     for (const std::u16string_view part : parts) next = std::copy(part.begin(), part.end(), next);
-    return kx_wstr_assign(target, units, length) == 0;
+    return plugin::give_host_text(target, units, length) == 0;
 }
 
 bool assign_first_character(kx_wstr* target, std::u16string_view text) noexcept {
     const auto is_high_surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
     const auto is_low_surrogate = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
-    if (text.empty()) return kx_wstr_assign(target, u"", 0) == 0;
+    if (text.empty()) return plugin::give_host_text(target, u"", 0) == 0;
     const bool pair = text.size() >= 2 && is_high_surrogate(text[0]) && is_low_surrogate(text[1]);
-    return kx_wstr_assign(target, text.data(), pair ? 2 : 1) == 0;
+    return plugin::give_host_text(target, text.data(), pair ? 2 : 1) == 0;
 }
 
 }  // namespace kx::series

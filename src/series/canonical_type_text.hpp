@@ -1,7 +1,7 @@
 // The canonical type text of a device: what a check-convert gives the host
 // in place of the device text, e.g. "U3E0\G" for U3E0\G10, or "2\tJ1\#W" for
 // J1\W10 with the number prefix 2 and the marker on. Built in fixed storage
-// and assigned to the host string in one allocation.
+// and given to the host in its own string (or in one allocation).
 #ifndef KX_SERIES_CANONICAL_TYPE_TEXT_HPP
 #define KX_SERIES_CANONICAL_TYPE_TEXT_HPP
 
@@ -11,6 +11,7 @@
 
 #include "common/device_name_table.hpp"
 #include "kxplatform.h"
+#include "plugin/host_text.hpp"
 #include "series/text_preprocessing.hpp"
 
 namespace kx::series {
@@ -34,16 +35,17 @@ constexpr std::u16string_view qualifier_of(std::u16string_view split_text) noexc
 // assign_canonical_type_text of a text with more pieces than the name.
 bool assign_composite_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept;
 
-// Assigns prefix text, qualifier, marker text and name, in that order, to
-// *target. A text of up to 117 units (every text whose qualifier is no longer
-// than the generator's text buffer) costs one allocation, that of the new
-// string; a longer one is put together in task memory first. false when
+// Gives prefix text, qualifier, marker text and name, in that order, to
+// *target (plugin::give_host_text). A text of up to 117 units (every text
+// whose qualifier is no longer than the generator's text buffer) costs at
+// most one allocation, that of a new string; a longer one is put together in
+// task memory first. false when
 // memory runs out: *target is then unchanged. (Inline: for most devices the
 // name alone is the text, and that is assigned as it stands in the table.)
 inline bool assign_canonical_type_text(kx_wstr* target, const CanonicalTypeText& pieces) noexcept {
     if (pieces.prefix == kNone && pieces.qualifier.empty() && !pieces.marker) {
         const std::u16string_view name = device_name_of(pieces.device_code);
-        return kx_wstr_assign(target, name.data(), name.size()) == 0;
+        return plugin::give_host_text(target, name.data(), name.size()) == 0;
     }
     return assign_composite_type_text(target, pieces);
 }

@@ -105,7 +105,7 @@ bool answers_with_first_character(std::uint8_t device_code) noexcept {
 // for each kind of DetailFlag, with the form's choices known.
 template <CheckConversion conversion, bool detail>
 std::uint32_t check_convert(KXCommunicationCPUVA& cpu, DeviceCheckConvertRequest& request,
-                            const DeviceText& text) noexcept {
+                            const DeviceText& text, GeneratorText& placed) noexcept {
     constexpr const CheckForm& form = form_of(conversion, detail);
 
     // Convert the split text; a conversion that splits a second number
@@ -113,7 +113,7 @@ std::uint32_t check_convert(KXCommunicationCPUVA& cpu, DeviceCheckConvertRequest
     EDevCode record{};
     if constexpr (form.conversion.has_value()) {
         const std::uint32_t converted = convert_extended<*form.conversion>(
-            cpu, text.rest_text(), &record, reinterpret_cast<std::int32_t*>(&request.PointCount),
+            cpu, text.rest_text(placed), placed, &record, reinterpret_cast<std::int32_t*>(&request.PointCount),
             &request.AccessSize, &request.AddressWord);
         if (converted != KXCPU_OK) return converted;
     }
@@ -158,10 +158,11 @@ template <CheckConversion conversion>
 [[gnu::flatten]] std::uint32_t check_request(KXCommunicationCPUVA& cpu,
                                              DeviceCheckConvertRequest* request) noexcept {
     if (request == nullptr) return KXCPU_BAD_DEVICE;
-    const std::optional<DeviceText> designation = read_device_text(request->Text);
+    GeneratorText placed;
+    const std::optional<DeviceText> designation = read_device_text(request->Text, placed);
     if (!designation) return KXCPU_BAD_DEVICE;
-    if (request->DetailFlag == 0) return check_convert<conversion, false>(cpu, *request, *designation);
-    return check_convert<conversion, true>(cpu, *request, *designation);
+    if (request->DetailFlag == 0) return check_convert<conversion, false>(cpu, *request, *designation, placed);
+    return check_convert<conversion, true>(cpu, *request, *designation, placed);
 }
 
 }  // namespace

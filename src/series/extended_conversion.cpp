@@ -23,9 +23,10 @@ template <ExtendedConversion conversion>
                                                  std::uint32_t* access_size,
                                                  std::uint32_t* address_word) noexcept {
     if (text == nullptr) return KXCPU_BAD_DEVICE;
-    const std::optional<DeviceText> designation = read_device_text(*text);
+    GeneratorText placed;
+    const std::optional<DeviceText> designation = read_device_text(*text, placed);
     if (!designation) return KXCPU_BAD_DEVICE;
-    return convert_extended<conversion>(cpu, *designation, record, count, access_size, address_word);
+    return convert_extended<conversion>(cpu, *designation, placed, record, count, access_size, address_word);
 }
 
 }  // namespace

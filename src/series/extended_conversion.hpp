@@ -145,9 +145,10 @@ void write_if(T* out, T value) noexcept {
 
 // The steps of every extended conversion, for one row of the policy table:
 // each caller gets its own copy, with the row's choices known.
+// placed: the generator's buffer, where reading text placed its designation.
 template <ExtendedConversion conversion>
-std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text, void* record,
-                               std::int32_t* count, std::uint32_t* access_size,
+std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text, GeneratorText& placed,
+                               void* record, std::int32_t* count, std::uint32_t* access_size,
                                std::uint32_t* address_word) noexcept {
     using namespace extended;
     constexpr const ExtendedConversionPolicy& policy = policy_of(conversion);
@@ -155,19 +156,18 @@ std::uint32_t convert_extended(KXCommunicationCPUVA& cpu, const DeviceText& text
     if (count == nullptr) count = &none_given;
     const std::int32_t point_limit = cpu.FileRegisterPointLimit;
 
-    // The number prefix is split off; rewrite an extended file register
-    // address (which may cut the count) and check the length while placing
-    // the designation in the generator's buffer.
-    GeneratorText buffer;
-    const PreparedText prepared = prepare_generator_text(
-        text.rest(), text.rest_backslash(), {cpu.ExtFileRegisterBlockLimit, point_limit}, count, buffer);
+    // The number prefix is split off and the designation placed; rewrite an
+    // extended file register address (which may cut the count) and check
+    // the length.
+    const PreparedText prepared = prepare_placed_text(
+        text.rest(), text.rest_backslash(), {cpu.ExtFileRegisterBlockLimit, point_limit}, count, placed);
     if (prepared.result != KXCPU_OK) return prepared.result;
     const std::u16string_view designation = prepared.designation;
 
     KXCodeGeneratorW& generator = *cpu.GeneratorBridge;
     bridge::Output<EDevCode> decoded;
     if (const std::uint32_t answer =
-            generator.ChangeTextToEdevcode(buffer.data(), KX_GEN_OPTION_EDEVCODE, decoded);
+            generator.ChangeTextToEdevcode(placed.data(), KX_GEN_OPTION_EDEVCODE, decoded);
         answer != KXCPU_OK) {
         return generator_failure(answer, KXCPU_BAD_DEVICE);
     }

@@ -8,6 +8,7 @@
 #include "bridge/generator_buffers.hpp"
 #include "kxcodegen.h"
 #include "kxcpu_plc_va.h"
+#include "plugin/host_text.hpp"
 #include "series/communication_cpu_va.hpp"
 #include "series/generator_failure.hpp"
 
@@ -63,7 +64,7 @@ std::uint32_t KXCommunicationCPUVA::EDeviceTextConvert(const EDevCode* record,
     const auto end = std::find(buffer.units.begin(), buffer.units.end(), u'\0');
     if (end == buffer.units.end()) return KXCPU_BAD_DEVICE;
     const auto length = static_cast<std::size_t>(end - buffer.units.begin());
-    if (kx_wstr_assign(text, buffer.units.data(), length) != 0) return KXCPU_NO_MEMORY;
+    if (kx::plugin::give_host_text(text, buffer.units.data(), length) != 0) return KXCPU_NO_MEMORY;
     return KXCPU_OK;
 }
 

@@ -126,22 +126,28 @@ std::size_t format_file_register(const ExtendedFileRegister& rewrite,
     return length;
 }
 
-PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backslash,
-                                    FileRegisterLimits limits, std::int32_t* count,
-                                    GeneratorText& out) noexcept {
+std::optional<PreparedText> rewrite_extended_file_register(std::u16string_view text, std::size_t backslash,
+                                                           FileRegisterLimits limits, std::int32_t* count,
+                                                           GeneratorText& out) noexcept {
     const ExtendedFileRegister rewrite = examine_extended_file_register(text, backslash, limits, count);
-    if (rewrite.result == KXCPU_OK && !rewrite.rewritten) return place_generator_text(text, out);
+    if (rewrite.result == KXCPU_OK && !rewrite.rewritten) return std::nullopt;
+    if (rewrite.result != KXCPU_OK) return PreparedText{rewrite.result, {}};
     bridge::zero_fill(out);
-    if (rewrite.result != KXCPU_OK) return {rewrite.result, {}};
     // The last unit stays for the NUL.
     const std::size_t length = format_file_register(rewrite, {out.data(), out.size() - 1});
-    if (length == 0) return {KXCPU_BAD_DEVICE, {}};
-    return {KXCPU_OK, {out.data(), length}};
+    if (length == 0) return PreparedText{KXCPU_BAD_DEVICE, {}};
+    return PreparedText{KXCPU_OK, {out.data(), length}};
 }
 
 std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
                                      std::int32_t* count, GeneratorText& out) noexcept {
-    return prepare_generator_text(text, text.find(kBackslash), limits, count, out).result;
+    const std::size_t backslash = text.find(kBackslash);
+    if (backslash != text.npos) {
+        if (const std::optional<PreparedText> rewritten =
+                rewrite_extended_file_register(text, backslash, limits, count, out))
+            return rewritten->result;
+    }
+    return place_generator_text(text, out).result;
 }
 
 }  // namespace kx::series

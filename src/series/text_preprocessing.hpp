@@ -25,28 +25,49 @@ namespace kx::series {
 // A number prefix or point count that is absent.
 inline constexpr std::int32_t kNone = -1;
 
+using bridge::GeneratorText;
+
 // A device text read in one pass: its units up to the first NUL, where its
 // number prefix ("digits TAB device") ends, and the first backslash of what
 // follows the prefix, the part that the extended file register rewrite and
-// the qualifier of a check-convert look at.
+// the qualifier of a check-convert look at. The same pass places that part
+// in the generator's buffer as the generator is promised it: its units, a
+// NUL and zeros to the end of the buffer (as far as the buffer holds it).
 class DeviceText {
 public:
-    // The text of a view, up to its first NUL. (Inline: every conversion
-    // starts here.)
-    static DeviceText read(std::u16string_view text) noexcept {
+    // The text of a view, up to its first NUL, its designation placed in
+    // placed. (Inline: every conversion starts here.)
+    static DeviceText read(std::u16string_view text, GeneratorText& placed) noexcept {
+        bridge::zero_fill(placed);
         DeviceText read;
         std::size_t n = 0;
+        std::size_t at = 0;  // where the unit goes in placed: its index in rest()
         for (; n < text.size(); ++n) {
             const char16_t c = text[n];
             if (c == u'\\') {
                 if (read.backslash_ == npos) read.backslash_ = n;
             } else if (c < u'0') {  // digits and letters are not: one test for most units
                 if (c == u'\0') break;  // the text ends at its first NUL
-                if (c == u'\t') read.found_tab(n);
+                if (c == u'\t' && read.found_tab(n)) {
+                    at = 0;  // the designation starts after it
+                    continue;
+                }
             }
+            if (at < placed.size()) placed[at] = c;
+            ++at;
         }
         read.whole_ = text.substr(0, n);
+        // The units of a number prefix longer than the designation after it.
+        if (read.tab_ != npos && at < read.tab_) {
+            std::fill(placed.begin() + std::min(at, placed.size()),
+                      placed.begin() + std::min(read.tab_, placed.size()), u'\0');
+        }
         return read;
+    }
+    // The same where nothing goes to a generator.
+    static DeviceText read(std::u16string_view text) noexcept {
+        GeneratorText unused;
+        return read(text, unused);
     }
 
     // The text as the caller passed it.
@@ -64,9 +85,10 @@ public:
         return backslash_ == npos ? npos : backslash_ - rest_start();
     }
     // rest() read as a text of its own (a conversion handed the split text
-    // splits off a second prefix); read again only when it holds a TAB.
-    DeviceText rest_text() const noexcept {
-        if (rest_has_tab_) return read(rest());
+    // splits off a second prefix), placed in placed, which holds rest()
+    // already; read again only when it holds a TAB.
+    DeviceText rest_text(GeneratorText& placed) const noexcept {
+        if (rest_has_tab_) return read(rest(), placed);
         DeviceText rest_read;
         rest_read.whole_ = rest();
         rest_read.backslash_ = rest_backslash();
@@ -76,13 +98,15 @@ public:
 private:
     std::size_t rest_start() const noexcept { return tab_ == npos ? 0 : tab_ + 1; }
     std::int32_t prefix_value() const noexcept;
-    void found_tab(std::size_t at) noexcept {
+    // true for the first TAB.
+    bool found_tab(std::size_t at) noexcept {
         if (tab_ != npos) {
             rest_has_tab_ = true;
-        } else {
-            tab_ = at;
-            backslash_ = npos;  // the one that counts follows the TAB
+            return false;
         }
+        tab_ = at;
+        backslash_ = npos;  // the one that counts follows the TAB
+        return true;
     }
 
     static constexpr std::size_t npos = std::u16string_view::npos;
@@ -93,14 +117,18 @@ private:
 };
 
 // The designation a host string holds, read whole (plugin::host_text) in one
-// pass; nullopt when a NUL stands in it. The operations that read one refuse
-// that with 0x1802001 before anything reaches the code generator library,
-// which reads its text buffer only up to the first NUL.
-inline std::optional<DeviceText> read_device_text(kx_wstr s) noexcept {
+// pass and placed in placed; nullopt when a NUL stands in it. The operations
+// that read one refuse that with 0x1802001 before anything reaches the code
+// generator library, which reads its text buffer only up to the first NUL.
+inline std::optional<DeviceText> read_device_text(kx_wstr s, GeneratorText& placed) noexcept {
     const std::u16string_view units = plugin::host_text(s);
-    DeviceText text = DeviceText::read(units);
+    DeviceText text = DeviceText::read(units, placed);
     if (text.whole().size() != units.size()) return std::nullopt;
     return text;
+}
+inline std::optional<DeviceText> read_device_text(kx_wstr s) noexcept {
+    GeneratorText unused;
+    return read_device_text(s, unused);
 }
 
 struct PointCountSplitResult {
@@ -140,16 +168,14 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
 std::size_t format_file_register(const ExtendedFileRegister& rewrite,
                                  std::span<char16_t> out) noexcept;
 
-using bridge::GeneratorText;
-
 struct PreparedText {
     std::uint32_t result;             // 0, or the code for the caller
     std::u16string_view designation;  // what out holds before its NUL, on success
 };
 
 // Places text in out as a generator is promised it: the text, its NUL, and
-// zeros to the end of the buffer. 0x1802001 (and out all zeros) when the text
-// has 100 units or more.
+// zeros to the end of the buffer. 0x1802001 when the text has 100 units or
+// more.
 inline PreparedText place_generator_text(std::u16string_view text, GeneratorText& out) noexcept {
     bridge::zero_fill(out);
     if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
@@ -157,24 +183,32 @@ inline PreparedText place_generator_text(std::u16string_view text, GeneratorText
     return {KXCPU_OK, {out.data(), text.size()}};
 }
 
-// An extended file register rewrite, then the text placed in out.
-PreparedText prepare_rewritten_text(std::u16string_view text, std::size_t backslash,
-                                    FileRegisterLimits limits, std::int32_t* count,
-                                    GeneratorText& out) noexcept;
+// The extended file register rewrite of a text with a backslash (at
+// backslash), the rewritten text placed in out: its result, or nullopt for a
+// text that is no extended file register address (out not written).
+std::optional<PreparedText> rewrite_extended_file_register(std::u16string_view text, std::size_t backslash,
+                                                           FileRegisterLimits limits, std::int32_t* count,
+                                                           GeneratorText& out) noexcept;
 
-// Steps shared by every conversion that hands a device text (number prefix
-// already split off) to the code generator library: the extended file
-// register rewrite, the length check, and place_generator_text. 0; the
-// rewrite's code (with *count cut on 0x1802005); or 0x1802001 when the text
-// to hand over has 100 units or more. out holds zeros on failure.
-// backslash: as for examine_extended_file_register.
-inline PreparedText prepare_generator_text(std::u16string_view text, std::size_t backslash,
-                                           FileRegisterLimits limits, std::int32_t* count,
-                                           GeneratorText& out) noexcept {
+// The step every conversion takes before it hands a device text (number
+// prefix split off, placed in out by DeviceText::read) to the code generator
+// library: the extended file register rewrite, else the length check. 0; the
+// rewrite's code (with *count cut on 0x1802005); or 0x1802001 when the text to
+// hand over has 100 units or more. backslash: as for
+// examine_extended_file_register.
+inline PreparedText prepare_placed_text(std::u16string_view text, std::size_t backslash, FileRegisterLimits limits,
+                                        std::int32_t* count, GeneratorText& out) noexcept {
     // Only a text with a backslash can be an extended file register address.
-    if (backslash != text.npos) return prepare_rewritten_text(text, backslash, limits, count, out);
-    return place_generator_text(text, out);
+    if (backslash != text.npos) {
+        if (const std::optional<PreparedText> rewritten =
+                rewrite_extended_file_register(text, backslash, limits, count, out))
+            return *rewritten;
+    }
+    if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
+    return {KXCPU_OK, {out.data(), text.size()}};
 }
+
+// The same for a text not placed yet: the rewrite, else place_generator_text.
 std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
                                      std::int32_t* count, GeneratorText& out) noexcept;
 

@@ -50,6 +50,7 @@ const Calling kPlainly = [](const std::function<std::uint32_t()>& call) { return
 Outcome check_convert(const Calling& calling, void* cpu, CheckConvert check, std::u16string_view text,
                       std::uint32_t detail) {
     HostRequest request(text, detail, 10);
+    const kx::WString held = kx::WString::share(request->ResultText); // so the text needs a new string
     const std::uint32_t result = calling([&] { return check(cpu, request.get()); });
     Outcome outcome{result, request.result_text(), {}};
     append(outcome.outputs, request->PointCount);
@@ -71,9 +72,11 @@ Outcome device_convert(const Calling& calling, void* cpu, bool ex, std::uint32_t
     return outcome;
 }
 
-// DeviceConvert kind 3, into a host string that holds "unwritten".
+// DeviceConvert kind 3, into a host string that holds "unwritten" and that
+// the host holds a second reference to, so the text needs a new string.
 Outcome text_of(const Calling& calling, void* cpu, EDevCode record) {
     kx_wstr text = kx_wstr_from_utf16(kUnwrittenText.data(), kUnwrittenText.size());
+    const kx::WString held = kx::WString::share(text);
     std::uintptr_t words[KXCPU_ARGUMENT_WORDS] = {0, reinterpret_cast<std::uintptr_t>(&text),
                                                   reinterpret_cast<std::uintptr_t>(&record)};
     DeviceConvertRequest request{KXCPU_KIND_TEXT, words};

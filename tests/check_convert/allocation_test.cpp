@@ -60,6 +60,41 @@ TEST(ResultTextMemory, OneAllocationUnlessTheQualifierOutgrowsTheBuffer) {
     }
 }
 
+// A host that reuses its request hands its ResultText back: the text goes
+// into that string when it is the host's only reference and has room, with
+// no allocation; otherwise a new string replaces it and a second reference
+// the host holds keeps the old text.
+TEST(ResultTextMemory, WritesIntoTheHostsStringWhenItCan) {
+    const CanonicalTypeText pieces{kx::series::kNone, u"U3E0\\", false, 0x23}; // "U3E0\G"
+    const struct {
+        const char* name;
+        std::u16string_view target;
+        bool shared;
+        long allocations;
+    } cases[] = {
+        {"its only reference, with room", u"unwritten", false, 0},
+        {"exactly as long", u"123456", false, 0},
+        {"too short", u"12345", false, 1},
+        {"shared", u"unwritten", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx_wstr target = kx_wstr_from_utf16(c.target.data(), c.target.size());
+        const kx_wstr second = c.shared ? kx_wstr_copy(target) : nullptr;
+        bool assigned = false;
+        EXPECT_EQ(allocations_made([&] { assigned = kx::series::assign_canonical_type_text(&target, pieces); },
+                                   [&] { EXPECT_EQ(units_of(target), c.target); }),
+                  c.allocations);
+        EXPECT_TRUE(assigned);
+        EXPECT_EQ(units_of(target), u"U3E0\\G");
+        if (c.shared) {
+            EXPECT_EQ(units_of(second), c.target);
+        }
+        kx_wstr_release(target);
+        kx_wstr_release(second);
+    }
+}
+
 TEST(ResultTextMemory, FirstCharacterTakesOneAllocation) {
     kx_wstr target = nullptr;
     bool assigned = false;
@@ -73,7 +108,8 @@ TEST(ResultTextMemory, FirstCharacterTakesOneAllocation) {
 
 // Every allocation of a whole check-convert failing in turn: the operation
 // either succeeds (the allocation was not its own) or answers 0x1800002
-// with ResultText as it was and Radix already written.
+// with ResultText as it was and Radix already written. The host holds a
+// second reference to its ResultText, so the text needs a string of its own.
 TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
     fakegen::reset();
     fakegen::use_registry();
@@ -96,6 +132,7 @@ TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
         bool saw_no_memory = false;
         for (long n = 0;; ++n) {
             HostRequest request(c.text);
+            const WString held = WString::share(request->ResultText);
             std::uint32_t result = 0;
             bool happened = false;
             {
@@ -111,6 +148,7 @@ TEST(ResultTextMemory, FailedAssignmentAnswersNoMemory) {
                 ASSERT_EQ(result, KXCPU_OK) << "allocation " << n;
                 EXPECT_EQ(request.result_text(), c.expected);
             }
+            EXPECT_EQ(held.view(), kUnwrittenText);
             if (!happened) break;
         }
         EXPECT_TRUE(saw_no_memory);

@@ -242,24 +242,43 @@ TEST(CodegenTextBuffer, ParsesWhatTheBufferHoldsUpToItsNul) {
     EXPECT_EQ(parse_buffer(nullptr, parsed), KX_CG_NULL_ARGUMENT);
 }
 
-// The indexed search of device names finds what trying every name finds:
-// the longest name that starts the text.
+// The tree of names finds what trying every name finds: the device with the
+// longest name that starts the text and the qualifier whose name starts it,
+// in either case, reading no unit past the end it is given.
 TEST(CodegenDeviceNames, TheLongestNameThatStartsTheText) {
-    const auto longest = [](std::u16string_view text) {
-        const Device* best = nullptr;
+    const auto upper = [](std::u16string text) {
+        for (char16_t& c : text) c = c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+        return text;
+    };
+    const auto longest = [&](std::u16string_view text) {
+        const std::u16string folded = upper(std::u16string(text));
+        NamesAt best;
         for (const Device& device : kDevices)
-            if (text.starts_with(device.name) && (!best || device.name.size() > best->name.size())) best = &device;
+            if (folded.starts_with(device.name) && (!best.device || device.name.size() > best.device->name.size()))
+                best.device = &device;
+        for (const Qualifier& qualifier : kQualifiers)
+            if (folded.starts_with(qualifier.name)) best.qualifier = &qualifier;
         return best;
     };
-    std::vector<std::u16string> texts = {u"", u"1", u"\\", u"a", u"LLV", u"GV", u"L\u0156", u"\u0144"};
+    std::vector<std::u16string> texts = {u"", u"1", u"\\", u"a", u"LLV", u"llv:", u"GV", u"L\u0156", u"\u0144",
+                                         u"\u0155", u"U3", u"j", u"bl1", u"B\u004C", u"\u0142\u004C"};
     for (const Device& first : kDevices) {
         const std::u16string name(first.name);
         texts.push_back(name);
         texts.push_back(name + u"1");
         texts.push_back(name.substr(0, name.size() - 1) + u"\uFF21");
+        texts.push_back(name.substr(0, name.size() - 1) + static_cast<char16_t>(name.back() + 0x100));
         for (const Device& second : kDevices) texts.push_back(name + std::u16string(second.name));
     }
-    for (const std::u16string& text : texts) EXPECT_EQ(device_at_start(text), longest(text)) << test::narrow(text);
+    for (const std::u16string& text : texts) {
+        // Each text on the heap, exactly as long as it is, so that AddressSanitizer sees a read past it.
+        const auto units = std::make_unique<char16_t[]>(text.size());
+        std::copy(text.begin(), text.end(), units.get());
+        const NamesAt found = names_at(units.get(), units.get() + text.size());
+        const NamesAt expected = longest(text);
+        EXPECT_EQ(found.device, expected.device) << test::narrow(text);
+        EXPECT_EQ(found.qualifier, expected.qualifier) << test::narrow(text);
+    }
 }
 
 }  // namespace

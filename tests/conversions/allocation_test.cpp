@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kxcpu_plc_va.h"
 #include "series/communication_cpu_va.hpp"
@@ -120,9 +121,10 @@ TEST_F(ConversionAllocations, NoneInTheDispatchOfConversions) {
     }
 }
 
-// Kind 3 assigns the host's string: that one allocation and no other (which
-// also shows that the count sees the plug-in's allocations).
-TEST_F(ConversionAllocations, OneForTheReverseConversionsString) {
+// Kind 3 gives the host a new string when it has none to reuse: that one
+// allocation and no other (which also shows that the count sees the
+// plug-in's allocations); handed that string again, it writes into it.
+TEST_F(ConversionAllocations, OneForTheReverseConversionsNewStringNoneForAReusedOne) {
     const EDevCode record = edev({.DeviceCode = 0x20, .ExtDeviceCode = 0xD8, .DeviceNumber = 100,
                           .ExtNumber = 5});
     kx_wstr text = nullptr;
@@ -130,9 +132,18 @@ TEST_F(ConversionAllocations, OneForTheReverseConversionsString) {
                                reinterpret_cast<std::uintptr_t>(&record)};
     DeviceConvertRequest request{KXCPU_KIND_TEXT, words};
     std::uint32_t result = 1;
-    EXPECT_EQ(allocations_of([&] { result = operations().Base.DeviceConvert(cpu_.get(), &request); }),
+    EXPECT_EQ(allocations_of([&] {
+                  kx_wstr_release(std::exchange(text, nullptr));
+                  result = operations().Base.DeviceConvert(cpu_.get(), &request);
+              }),
               1);
     EXPECT_EQ(result, KXCPU_OK);
+    EXPECT_EQ(std::u16string_view(kx_wstr_units(text), kx_wstr_length(text)), u"D100");
+    const kx_wstr given = text;
+    EXPECT_EQ(allocations_of([&] { result = operations().Base.DeviceConvert(cpu_.get(), &request); }),
+              0);
+    EXPECT_EQ(result, KXCPU_OK);
+    EXPECT_EQ(text, given);
     EXPECT_EQ(std::u16string_view(kx_wstr_units(text), kx_wstr_length(text)), u"D100");
     kx_wstr_release(text);
 }

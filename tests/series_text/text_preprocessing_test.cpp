@@ -32,26 +32,42 @@ TEST(SplitPointCount, SplitsPrefixAndRest) {
     }
 }
 
+// What the generator's buffer holds after a text was placed in it: the
+// text, then zeros to its end.
+std::u16string placed_as(std::u16string_view text) {
+    std::u16string units(text.substr(0, KX_GEN_TEXT_UNITS));
+    units.resize(KX_GEN_TEXT_UNITS, u'\0');
+    return units;
+}
+
 // The one pass of DeviceText finds what splitting and searching would: the
 // first backslash after the prefix, and the rest read again as a text of its
-// own (a second prefix and the backslash after it).
+// own (a second prefix and the backslash after it); and it places the rest
+// in the generator's buffer, with zeros behind it, whatever stood there.
 TEST(DeviceText, FindsTheBackslashAfterThePrefixAndSplitsTheRestAgain) {
+    const std::u16string long_prefix = std::u16string(120, u'7') + u"\tD1";
+    const std::u16string long_rest = u"5\t" + std::u16string(120, u'D');
     const std::u16string_view texts[] = {
         u"D100", u"U3E0\\G10", u"2\tJ1\\W10", u"1\\\t5\tJ1\\W10", u"2\t5\tJ1\\W10",
         u"2\tJ\\\t5\tU\\G1", u"\t", u"\\", u"", u"a\tb\\c\td\\e", u"ER2\\R5\0\tx\\",
+        u"12345\tD1", long_prefix, long_rest,
     };
     const auto backslash_in = [](std::u16string_view text) { return text.find(u'\\'); };
     for (const std::u16string_view text : texts) {
         SCOPED_TRACE(printable(text));
         const std::u16string_view whole = text.substr(0, text.find(u'\0'));
-        const DeviceText read = DeviceText::read(text);
+        GeneratorText placed;
+        placed.fill(u'x');
+        const DeviceText read = DeviceText::read(text, placed);
         const PointCountSplitResult split = split_point_count(whole);
+        EXPECT_EQ(std::u16string(placed.begin(), placed.end()), placed_as(split.rest));
         EXPECT_EQ(read.whole(), whole);
         EXPECT_EQ(read.prefix(), split.prefix);
         EXPECT_EQ(read.rest(), split.rest);
         EXPECT_EQ(read.rest_backslash(), backslash_in(split.rest));
-        const DeviceText rest = read.rest_text();
+        const DeviceText rest = read.rest_text(placed);
         const PointCountSplitResult again = split_point_count(split.rest);
+        EXPECT_EQ(std::u16string(placed.begin(), placed.end()), placed_as(rest.rest()));
         EXPECT_EQ(rest.whole(), split.rest);
         EXPECT_EQ(rest.prefix(), again.prefix);
         EXPECT_EQ(rest.rest(), again.rest);
@@ -172,7 +188,7 @@ TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
     struct Case {
         std::u16string text;
         std::uint32_t result;
-        std::u16string units;  // what the buffer holds before its zeros
+        std::u16string units;  // on success: what the buffer holds before its zeros
     };
     const Case cases[] = {
         {u"D100", KXCPU_OK, u"D100"},
@@ -192,8 +208,10 @@ TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
         units.fill(u'#');
         std::int32_t count = 0;
         EXPECT_EQ(prepare_generator_text(c.text, series, &count, units), c.result);
-        EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
-        EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        if (c.result == KXCPU_OK) {
+            EXPECT_EQ(std::u16string_view(units.data(), c.units.size()), c.units);
+            EXPECT_TRUE(zero_from(units, c.units.size())) << "zero-filled after the text";
+        }
         EXPECT_EQ(count, 0);
     }
 }
@@ -203,7 +221,6 @@ TEST(PrepareGeneratorText, PassesTheCutCountOn) {
     std::int32_t count = 5000;
     EXPECT_EQ(prepare_generator_text(u"ER0\\R30000", {65535, 0x7FFFFFFF}, &count, units), KXCPU_POINTS_CUT);
     EXPECT_EQ(count, 2768);
-    EXPECT_TRUE(zero_from(units, 0));
 }
 
 TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
