@@ -6,10 +6,6 @@
 
 namespace kx::platform::win32 {
 
-std::string utf8_from_wide(std::wstring_view units) {
-    return utf::to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
-}
-
 std::string system_message(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -20,7 +16,7 @@ std::string system_message(DWORD code) {
     while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
                                 message.back() == L'.'))
         message.remove_suffix(1);
-    return utf8_from_wide(message);
+    return utf::to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()));
 }
 
 }  // namespace kx::platform::win32

@@ -12,10 +12,6 @@ namespace kx::platform::win32 {
 // period; empty when the system has none. Throws only std::bad_alloc.
 std::string system_message(DWORD code);
 
-// The UTF-16 units in UTF-8 (a lone surrogate becomes U+FFFD). Throws only
-// std::bad_alloc.
-std::string utf8_from_wide(std::wstring_view units);
-
 }  // namespace kx::platform::win32
 
 #endif  // KXPLATFORM_WIN32_SYSTEM_MESSAGE_HPP
