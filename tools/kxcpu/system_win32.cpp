@@ -96,10 +96,10 @@ struct ConsoleMode {
     HANDLE console = nullptr;
     DWORD mode = 0;
 };
-ConsoleMode original_mode;
+ConsoleMode mode_before;
 
 void restore_console_mode() noexcept {
-    if (original_mode.console != nullptr) SetConsoleMode(original_mode.console, original_mode.mode);
+    if (mode_before.console != nullptr) SetConsoleMode(mode_before.console, mode_before.mode);
 }
 
 BOOL WINAPI restore_console_mode_on_signal(DWORD) noexcept {
@@ -182,8 +182,8 @@ Terminal standard_output_terminal() noexcept {
         return terminal;
     }
     terminal.colour = SetConsoleMode(output, mode | kVirtualTerminalProcessing) != 0;
-    if (terminal.colour && original_mode.console == nullptr) {
-        original_mode = {output, mode};
+    if (terminal.colour && mode_before.console == nullptr) {
+        mode_before = {output, mode};
         std::atexit(restore_console_mode);
         SetConsoleCtrlHandler(restore_console_mode_on_signal, TRUE);
     }
