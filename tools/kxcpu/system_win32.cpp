@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "system.hpp"
+#include "utf8_pieces.hpp"
 
 namespace kxcli::system {
 namespace {
@@ -44,18 +45,6 @@ HANDLE console_of(int fd) noexcept {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
 }
 
-// How many bytes at the end of text begin a UTF-8 sequence that the next
-// write completes.
-std::size_t incomplete_tail(const char* text, std::size_t size) noexcept {
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
 // A console shows text in UTF-16 whatever its code page. The start of a
 // UTF-8 sequence that a write cuts is kept for the next write.
 long write_console(HANDLE console, int fd, const char* data, std::size_t size) noexcept {
@@ -72,7 +61,7 @@ long write_console(HANDLE console, int fd, const char* data, std::size_t size) n
         std::memcpy(bytes + filled, data + done, taken);
         filled += taken;
         done += taken;
-        carried_size[fd] = incomplete_tail(bytes, filled);
+        carried_size[fd] = incomplete_utf8_tail(std::string_view(bytes, filled));
         filled -= carried_size[fd];
         std::memcpy(carried[fd], bytes + filled, carried_size[fd]);
         if (filled == 0) continue;
