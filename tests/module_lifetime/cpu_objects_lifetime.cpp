@@ -25,6 +25,7 @@ int main() {
             }
         }
         if (round == 1) first = kx::lifetime::test::process_figures();
+        kx::lifetime::test::show_progress(round);
     }
     return kx::lifetime::test::flat("CPU objects", kRounds, first, kx::lifetime::test::process_figures()) ? 0 : 1;
 }

@@ -44,6 +44,7 @@ int main() {
     for (unsigned round = 1; round <= kRounds; ++round) {
         if (!one_round(path)) return 1;
         if (round == 1) first = kx::lifetime::test::process_figures();
+        kx::lifetime::test::show_progress(round);
     }
     return kx::lifetime::test::flat("plug-in reloads", kRounds, first, kx::lifetime::test::process_figures()) ? 0 : 1;
 }

@@ -35,6 +35,19 @@ inline ProcessFigures process_figures() {
     return figures;
 }
 
+// The figures now, on one line; at rounds 10, 100, 1000 ..., so that a run
+// the system ends on the way still shows how far the figures had moved.
+inline void show_progress(unsigned round) {
+    unsigned power = 10;
+    while (power < round) power *= 10;
+    if (power != round) return;
+    const ProcessFigures now = process_figures();
+    std::printf("round %u: next TLS index %lu, next handle 0x%llx, private memory %llu KiB\n", round,
+                now.next_tls_index, static_cast<unsigned long long>(now.next_handle),
+                static_cast<unsigned long long>(now.private_bytes / 1024));
+    std::fflush(stdout);
+}
+
 // Private memory may move by what the heap keeps for itself; a DLL that
 // leaks its runtime on every unload takes 19 KiB (73 KiB on x86-64) a round.
 inline constexpr SIZE_T kMemorySlack = 2u << 20;
