@@ -27,8 +27,8 @@ endfunction()
 # written as a Windows path and the file as regedit writes it: UTF-16LE with
 # a byte order mark, CRLF line ends. A longer InstallPath than the plug-in reads makes
 # every host find no code generator library, with nothing but 0x1802001 to
-# show for it, so it is warned about here. (Its length is counted in bytes:
-# exact for an ASCII path, too much for others.)
+# show for it, so it is warned about here. Its length is counted in UTF-16
+# units, as the plug-in reads it.
 function(kx_write_registry_file file library_dir generator_name)
   cmake_parse_arguments(ARG "WINDOWS" "" "" ${ARGN})
   if(ARG_WINDOWS)
@@ -38,7 +38,7 @@ function(kx_write_registry_file file library_dir generator_name)
   else()
     set(install_path "${library_dir}/\\")
   endif()
-  string(LENGTH "${install_path}" length)
+  kx_utf16_length(length "${install_path}")
   if(length GREATER KX_INSTALL_PATH_LIMIT)
     message(WARNING
       "${file}: its InstallPath ${install_path} has ${length} characters, but the plug-in reads "

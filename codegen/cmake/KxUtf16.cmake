@@ -67,6 +67,24 @@ function(kx_write_utf16le_file file text)
   file(WRITE "${file}" "${bytes}")
 endfunction()
 
+# kx_utf16_length(<out var> <text>): how many UTF-16 units the UTF-8 text
+# takes: one per character, two for one beyond U+FFFF.
+function(kx_utf16_length out text)
+  string(HEX "${text}" hex)
+  # Each byte that starts a character, and once more each that starts a
+  # four-byte one; continuation bytes (80 to bf) count for nothing.
+  string(REGEX REPLACE "(..)" "\\1;" bytes "${hex}")
+  set(units 0)
+  foreach(byte IN LISTS bytes)
+    if(byte MATCHES "^[0-7]" OR byte MATCHES "^[c-e]")
+      math(EXPR units "${units} + 1")
+    elseif(byte MATCHES "^f")
+      math(EXPR units "${units} + 2")
+    endif()
+  endforeach()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
 # kx_read_utf16le_file(<file> <out var>): the text of a UTF-16LE file after
 # its byte order mark, as UTF-8. A lone surrogate becomes U+FFFD.
 function(kx_read_utf16le_file file out)
