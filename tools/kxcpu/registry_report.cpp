@@ -193,7 +193,7 @@ void require_generator(const RegistryReport& report, GeneratorKind kind) {
     const std::string fix = how_to_register(report);
     if (report.kind == KX_REGISTRY_FILE && !report.source_readable) {
         const std::string how = kx::platform::environment::variable("KX_REGISTRY") ? "named by KX_REGISTRY"
-                                                                                  : "the default, beside libkxplatform.so";
+                                                                                  : "the default of libkxplatform";
         throw SetupError("the registry file " + report.source + " (" + how + ") was not found. " +
                          fix);
     }
