@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         for (std::string& argument : arguments) pointers.push_back(argument.data());
         pointers.push_back(nullptr);
         return kxcli::run(static_cast<int>(arguments.size()), pointers.data());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Only the copy of the command line can fail here, for lack of memory.
         std::fputs(kOutOfMemory, stderr);
         return kxcli::kSetupFailed;
     }

@@ -1,7 +1,6 @@
 #include "setup.hpp"
 
-#include <cstdlib>
-
+#include "environment.hpp"
 #include "exit_status.hpp"
 #include "generator_selection.hpp"
 #include "locations.hpp"
@@ -13,8 +12,7 @@ namespace {
 RegistryReport registry_for(const SetupOptions& options) {
     select_registry(options.registry);
     RegistryReport report = read_registry_report();
-    const char* environment = std::getenv("KX_REGISTRY");
-    report.named = !options.registry.empty() || (environment != nullptr && *environment != '\0');
+    report.named = !options.registry.empty() || kx::platform::environment::variable("KX_REGISTRY").has_value();
     return report;
 }
 
