@@ -88,7 +88,7 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text, st
     if (backslash == text.npos) return failed(KXCPU_OK);
     const std::u16string_view head = text.substr(0, backslash);
     std::u16string_view tail = text.substr(backslash + 1);
-    if (!head.starts_with(u"ER")) return failed(KXCPU_OK);
+    if (!head.starts_with(kExtendedFileRegister)) return failed(KXCPU_OK);
     if (!tail.starts_with(u'R')) return failed(KXCPU_BAD_DEVICE);
 
     std::int32_t block = 0;

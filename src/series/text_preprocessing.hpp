@@ -25,6 +25,9 @@ namespace kx::series {
 // A number prefix or point count that is absent.
 inline constexpr std::int32_t kNone = -1;
 
+// What an extended file register address (ER<block>\R<number>) starts with.
+inline constexpr std::u16string_view kExtendedFileRegister = u"ER";
+
 using bridge::GeneratorText;
 
 // A device text read in one pass: its units up to the first NUL, where its
@@ -198,8 +201,9 @@ std::optional<PreparedText> rewrite_extended_file_register(std::u16string_view t
 // examine_extended_file_register.
 inline PreparedText prepare_placed_text(std::u16string_view text, std::size_t backslash, FileRegisterLimits limits,
                                         std::int32_t* count, GeneratorText& out) noexcept {
-    // Only a text with a backslash can be an extended file register address.
-    if (backslash != text.npos) {
+    // Only a text that starts with "ER" and holds a backslash can be an
+    // extended file register address: no other is handed to the rewrite.
+    if (backslash != text.npos && text.starts_with(kExtendedFileRegister)) {
         if (const std::optional<PreparedText> rewritten =
                 rewrite_extended_file_register(text, backslash, limits, count, out))
             return *rewritten;
