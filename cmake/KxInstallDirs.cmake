@@ -1,10 +1,12 @@
 # Where an install puts each file, relative to the prefix.
 #
-# ELF systems: programs in bindir; libkxplatform and the plug-in in the
-# libdir (on Debian its multiarch form, lib/<triplet>, whatever the prefix:
-# the .deb installs there, and Debian's loader searches it under /usr/local
-# too); the reference generator in <libdir>/kxcpu/CodeGenerator/, below the
-# folder the registry's InstallPath names; headers in include/kxcpu/.
+# ELF systems: programs in bindir; libkxplatform in the libdir (on Debian
+# its multiarch form, lib/<triplet>, whatever the prefix: the .deb installs
+# there, and Debian's loader searches it under /usr/local too); the plug-in,
+# which hosts load by path, in the private <libdir>/kxcpu/, the folder the
+# registry's InstallPath names, with the reference generator in its
+# CodeGenerator/; the registry in <sysconfdir>/kxcpu/ (KX_INSTALL_REGISTRY);
+# headers in include/kxcpu/.
 # Windows: one folder, kxcpu/, holds the program, the DLLs and
 # CodeGenerator\; it is meant to be copied to KX_WINDOWS_INSTALL_DIR, which
 # the kxcpu.reg installed beside the folder names.
@@ -27,7 +29,19 @@ if(WIN32)
 else()
   set(KX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(KX_INSTALL_GENERATOR_ROOT ${CMAKE_INSTALL_LIBDIR}/kxcpu)
+  # The registry an install reads, relative to its sysconfdir (the platform
+  # library finds it from its own place: kx_sysconfdir in
+  # codegen/cmake/KxRegistryFile.cmake and posix/machine_registry.cpp agree).
+  # A multiarch libdir gets one per architecture, so that the libraries of
+  # two architectures installed side by side each read the registry that
+  # names their own plug-in and generators.
+  if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+    set(KX_INSTALL_REGISTRY kxcpu/${CMAKE_LIBRARY_ARCHITECTURE}/kxcpu.reg)
+  else()
+    set(KX_INSTALL_REGISTRY kxcpu/kxcpu.reg)
+  endif()
 endif()
+set(KX_INSTALL_PLUGINDIR ${KX_INSTALL_GENERATOR_ROOT})
 set(KX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/kxcpu)
 set(KX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/kxcpu)
 set(KX_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

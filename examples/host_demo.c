@@ -9,8 +9,8 @@
  *   host_demo PLUGIN [DESIGNATION...]
  *
  * The registry is the platform's: $KX_REGISTRY, else kxcpu.reg beside
- * libkxplatform (an install tree's own), else /etc/kxcpu/kxcpu.reg; on
- * Windows the machine's registry. Link with libkxplatform (kxcpu::host, or
+ * libkxplatform (the build tree's), else the install's
+ * <sysconfdir>/kxcpu/<triplet>/kxcpu.reg; on Windows the machine's registry. Link with libkxplatform (kxcpu::host, or
  * pkg-config kxcpu), whose loader and strings it uses. Exit status: 0 every
  * designation converted, 1 one was refused, 2 the plug-in cannot be used.
  */

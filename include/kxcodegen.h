@@ -13,6 +13,16 @@
  * A library defines each entry point it provides with KX_EXPORT (kxabi.h),
  * e.g. `KX_EXPORT uint32_t KX_CDECL Close(kx_gen g) { ... }`, and exports
  * nothing else.
+ *
+ * The entry points' prototypes (ObjectNew, Open, Close, ...) are global names
+ * without a prefix, so the header declares them only for the library that
+ * defines them: its source says so with one line before the include,
+ *
+ *     #define KX_GEN_DECLARE_ENTRY_POINTS
+ *     #include "kxcodegen.h"
+ *
+ * Everyone else (the plug-in, hosts, tools) binds the entry points by name
+ * and uses the function pointer types kx_gen_<name>_fn.
  */
 #ifndef KXCODEGEN_H
 #define KXCODEGEN_H
@@ -72,6 +82,45 @@ typedef struct KXProgramRequest {
     uintptr_t Reserved[3];   /* in: 0 */
 } KXProgramRequest;
 
+/* Function pointer types of the entry points, for binding by name. */
+typedef kx_gen (KX_CDECL *kx_gen_ObjectNew_fn)(void);
+typedef void (KX_CDECL *kx_gen_ObjectDelete_fn)(kx_gen);
+typedef uint32_t (KX_CDECL *kx_gen_Open_fn)(kx_gen, uint32_t, const void* const*, uint32_t);
+typedef uint32_t (KX_CDECL *kx_gen_Close_fn)(kx_gen);
+typedef uint32_t (KX_CDECL *kx_gen_SetParameterBlock_fn)(kx_gen, const void* const*, uint32_t);
+typedef uint32_t (KX_CDECL *kx_gen_ChangePToMcode_fn)(kx_gen, uintptr_t*, uint32_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToDevcode_fn)(kx_gen, const char16_t*, uint32_t, DevCode*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToEdevcode_fn)(kx_gen, const char16_t*, uint32_t, EDevCode*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeEdevToTextcode_fn)(kx_gen, const EDevCode*, uint32_t, char16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ChangeEDevListToMonitorSequence_fn)(kx_gen, uint32_t, EDevCode*, uint32_t,
+                                                              uint32_t, uint32_t);
+typedef uint32_t (KX_CDECL *kx_gen_CheckDeviceKind_fn)(kx_gen, const DevCode*, uint32_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKind_fn)(kx_gen, const EDevCode*, int16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKindDetail_fn)(kx_gen, const EDevCode*, int16_t*, int16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceRange_fn)(kx_gen, const EDevCode*, uint16_t*);
+typedef uint32_t (KX_CDECL *kx_gen_ReadEDeviceRange_fn)(kx_gen, const EDevCode*, int64_t*, int64_t*);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+static_assert(sizeof(KXProgramRequest) == 6 * sizeof(uintptr_t), "six machine words");
+#else
+_Static_assert(sizeof(KXProgramRequest) == 6 * sizeof(uintptr_t), "six machine words");
+#endif
+
+#endif /* KXCODEGEN_H */
+
+/* The prototypes, for the source of a code generator library: declared when
+   KX_GEN_DECLARE_ENTRY_POINTS is defined at any include of this header. */
+#if defined(KX_GEN_DECLARE_ENTRY_POINTS) && !defined(KXCODEGEN_H_ENTRY_POINTS)
+#define KXCODEGEN_H_ENTRY_POINTS
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 kx_gen KX_CDECL ObjectNew(void);
 void KX_CDECL ObjectDelete(kx_gen g);
 
@@ -104,32 +153,8 @@ uint32_t KX_CDECL CheckEDeviceRange(kx_gen g, const EDevCode* record, uint16_t* 
 /* KX_GEN_NO_RANGE: no range held; any other answer: both written. */
 uint32_t KX_CDECL ReadEDeviceRange(kx_gen g, const EDevCode* record, int64_t* bound, int64_t* extension);
 
-/* Function pointer types of the entry points, for binding by name. */
-typedef kx_gen (KX_CDECL *kx_gen_ObjectNew_fn)(void);
-typedef void (KX_CDECL *kx_gen_ObjectDelete_fn)(kx_gen);
-typedef uint32_t (KX_CDECL *kx_gen_Open_fn)(kx_gen, uint32_t, const void* const*, uint32_t);
-typedef uint32_t (KX_CDECL *kx_gen_Close_fn)(kx_gen);
-typedef uint32_t (KX_CDECL *kx_gen_SetParameterBlock_fn)(kx_gen, const void* const*, uint32_t);
-typedef uint32_t (KX_CDECL *kx_gen_ChangePToMcode_fn)(kx_gen, uintptr_t*, uint32_t*);
-typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToDevcode_fn)(kx_gen, const char16_t*, uint32_t, DevCode*);
-typedef uint32_t (KX_CDECL *kx_gen_ChangeTextToEdevcode_fn)(kx_gen, const char16_t*, uint32_t, EDevCode*);
-typedef uint32_t (KX_CDECL *kx_gen_ChangeEdevToTextcode_fn)(kx_gen, const EDevCode*, uint32_t, char16_t*);
-typedef uint32_t (KX_CDECL *kx_gen_ChangeEDevListToMonitorSequence_fn)(kx_gen, uint32_t, EDevCode*, uint32_t,
-                                                              uint32_t, uint32_t);
-typedef uint32_t (KX_CDECL *kx_gen_CheckDeviceKind_fn)(kx_gen, const DevCode*, uint32_t*);
-typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKind_fn)(kx_gen, const EDevCode*, int16_t*);
-typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceKindDetail_fn)(kx_gen, const EDevCode*, int16_t*, int16_t*);
-typedef uint32_t (KX_CDECL *kx_gen_CheckEDeviceRange_fn)(kx_gen, const EDevCode*, uint16_t*);
-typedef uint32_t (KX_CDECL *kx_gen_ReadEDeviceRange_fn)(kx_gen, const EDevCode*, int64_t*, int64_t*);
-
 #ifdef __cplusplus
 }
 #endif
 
-#ifdef __cplusplus
-static_assert(sizeof(KXProgramRequest) == 6 * sizeof(uintptr_t), "six machine words");
-#else
-_Static_assert(sizeof(KXProgramRequest) == 6 * sizeof(uintptr_t), "six machine words");
-#endif
-
-#endif /* KXCODEGEN_H */
+#endif /* KX_GEN_DECLARE_ENTRY_POINTS */

@@ -33,6 +33,8 @@ public:
         return WString(kx_wstr_from_utf16(units.data(), units.size()));
     }
     static WString from_utf8(const char* text) noexcept { return WString(kx_wstr_from_utf8(text)); }
+    // Up to a NUL in text. Throws std::bad_alloc (for the NUL-terminated copy).
+    static WString from_utf8(std::string_view text) { return from_utf8(std::string(text).c_str()); }
 
     kx_wstr get() const noexcept { return s_; }
     // Gives up ownership of the reference.
@@ -46,6 +48,9 @@ public:
         return text;
     }
     bool empty() const noexcept { return s_ == nullptr || kx_wstr_length(s_) == 0; }
+
+    friend bool operator==(const WString& a, const WString& b) noexcept { return a.view() == b.view(); }
+    friend bool operator==(const WString& a, std::u16string_view b) noexcept { return a.view() == b; }
 
 private:
     explicit WString(kx_wstr s) noexcept : s_(s) {}

@@ -1,7 +1,7 @@
 // The machine's own registry, where the operating system has one (Windows:
 // win32/), and the registry a process reads when it chose none: the
 // machine's registry there, elsewhere a .reg file beside this library or
-// the machine-wide /etc/kxcpu/kxcpu.reg (posix/).
+// the one in the sysconfdir of the install it is part of (posix/).
 #ifndef KXPLATFORM_MACHINE_REGISTRY_HPP
 #define KXPLATFORM_MACHINE_REGISTRY_HPP
 

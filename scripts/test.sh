@@ -3,9 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, i386, clang, and the Windows
 # DLLs (i686 and x86-64, tested under Wine), then ThreadSanitizer over the
 # tests where threads meet, and a few seconds of each fuzz target. A compiler
-# warning fails a build. After the native build, "install" uses it as programs
-# outside the tree do (scripts/check-install.sh: find_package, pkg-config,
-# add_subdirectory, the .deb).
+# warning fails a build. After the native and i386 builds, "install" uses the
+# native one as programs outside the tree do (scripts/check-install.sh:
+# find_package, pkg-config, add_subdirectory, the Debian packages), with the
+# i386 packages beside the amd64 ones when the i386 build ran and passed.
 # Prints one line per build, and the failures of a failing build in full;
 # each build keeps its whole log in build/<name>/ (configure.log, build.log,
 # test.log). KX_JOBS sets the parallelism (default: the number of cores);
@@ -15,20 +16,23 @@ kx_root=$(cd "$(dirname "$0")/.." && pwd)
 source "$kx_root/scripts/builds.sh"
 "$kx_root/scripts/install-deps.sh" || exit 1
 jobs=${KX_JOBS:-$(nproc)}
-builds=(${KX_BUILDS:-native install asan i386 clang win32 win64 tsan fuzz})
+builds=(${KX_BUILDS:-native asan i386 install clang win32 win64 tsan fuzz})
+passed=()
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 failed=()
 started=$SECONDS
 
-# The install step: on the native build, once its tests have passed.
+# The install step: on the native build, once its tests have passed, and
+# the i386 build when it has passed in this run.
 run_install() {
-  local begin=$SECONDS line
+  local begin=$SECONDS line i386=()
   if [[ " ${failed[*]} " == *" native "* ]] || [ ! -x "$kx_root/build/native/bin/kxcpu" ]; then
     echo "==== install: skipped, the native build has not passed"
     return 0
   fi
-  line=$(KX_JOBS=$jobs "$kx_root/scripts/check-install.sh" "$kx_root/build/native")
+  [[ " ${passed[*]} " == *" i386 "* ]] && [ -x "$kx_root/build/i386/bin/kxcpu" ] && i386=("$kx_root/build/i386")
+  line=$(KX_JOBS=$jobs "$kx_root/scripts/check-install.sh" "$kx_root/build/native" "${i386[@]}")
   local status=$?
   echo "==== $line ($((SECONDS - begin)) s)"
   return $status
@@ -70,7 +74,7 @@ run_build() {
 }
 
 for name in "${builds[@]}"; do
-  run_build "$name" || failed+=("$name")
+  if run_build "$name"; then passed+=("$name"); else failed+=("$name"); fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "==== failed: ${failed[*]} ($((SECONDS - started)) s)"

@@ -58,24 +58,37 @@ function(kx_write_registry_file file library_dir generator_name)
   endif()
 endfunction()
 
-# kx_install_registry_file(<generator root> <libdir> <generator file name>),
-# at install time: the registry file of the tree under CMAKE_INSTALL_PREFIX,
-# whose InstallPath is <prefix>/<generator root>/. A system install (prefix
-# /usr) puts it in /etc/kxcpu/, which the platform reads when no kxcpu.reg
-# lies beside the library; any other prefix keeps the tree self-contained,
-# with the file beside libkxplatform in <prefix>/<libdir>.
-function(kx_install_registry_file generator_root libdir generator_name)
-  string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
-  if(NOT IS_ABSOLUTE "${libdir}")
-    set(libdir "${prefix}/${libdir}")
-  endif()
-  if(prefix STREQUAL "/usr")
-    set(file /etc/kxcpu/kxcpu.reg)
+# kx_sysconfdir(<out var> <prefix> <sysconfdir>): the configuration folder
+# of an install under <prefix>, by the rule of GNUInstallDirs: a relative
+# sysconfdir lies under the prefix, except for the prefixes / and /usr
+# (/etc) and /opt/<name> (/etc/opt/<name>). posix/machine_registry.cpp
+# follows the same rule at run time.
+function(kx_sysconfdir out prefix sysconfdir)
+  string(REGEX REPLACE "/+$" "" prefix "${prefix}")
+  if(IS_ABSOLUTE "${sysconfdir}")
+    set(dir "${sysconfdir}")
+  elseif(prefix STREQUAL "" OR prefix STREQUAL "/usr")
+    set(dir "/${sysconfdir}")
+  elseif(prefix MATCHES "^/opt/[^/]+$")
+    set(dir "/${sysconfdir}${prefix}")
   else()
-    set(file "${libdir}/kxcpu.reg")
+    set(dir "${prefix}/${sysconfdir}")
   endif()
+  set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# kx_install_registry_file(<generator root> <sysconfdir> <registry> <generator file name>),
+# at install time: the registry file of the tree under CMAKE_INSTALL_PREFIX,
+# whose InstallPath is <prefix>/<generator root>/, as <registry> in the
+# tree's sysconfdir, and beside it the empty folder kxcpu.reg.d/ for the
+# fragments of other packages.
+function(kx_install_registry_file generator_root sysconfdir registry generator_name)
+  string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
+  kx_sysconfdir(etc "${prefix}" "${sysconfdir}")
+  set(file "${etc}/${registry}")
   message(STATUS "Installing: $ENV{DESTDIR}${file}")
   kx_write_registry_file("$ENV{DESTDIR}${file}" "${prefix}/${generator_root}" ${generator_name})
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${file}.d")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "$ENV{DESTDIR}${file}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

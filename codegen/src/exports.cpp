@@ -1,6 +1,7 @@
 // The C entry points of libkxcodegen.so. Each one checks the handle, runs the
 // generator's work and lets no exception out.
 // Declared first, with default visibility: these are the library's only exports.
+#define KX_GEN_DECLARE_ENTRY_POINTS
 #pragma GCC visibility push(default)
 #include "kxcodegen.h"
 #pragma GCC visibility pop

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#define KX_GEN_DECLARE_ENTRY_POINTS /* the prototypes of the entry points this file defines */
 #include "kxcodegen.h"
 #include "kxplatform.h"
 

@@ -21,8 +21,8 @@ struct KXCodeGeneratorW::Layout {
     static_assert(offsetof(KXCodeGeneratorW, tl_) == 7 * word);
     static_assert(offsetof(KXCodeGeneratorW, entry_points_) == 9 * word);
     static_assert(offsetof(KXCodeGeneratorW, selected_library_) ==
-                  (9 + kx::bridge::kEntryPointCount) * word);
-    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::bridge::kEntryPointCount) * word);
+                  (9 + kx::bridge::kCachedEntryPoints) * word);
+    static_assert(sizeof(KXCodeGeneratorW) == (10 + kx::bridge::kCachedEntryPoints) * word);
     static_assert(word != 4 || sizeof(KXCodeGeneratorW) == 92, "the i386 layout");
 };
 
@@ -81,7 +81,7 @@ bool KXCodeGeneratorW::keeps_entry_points(const GeneratorLibrary& chosen,
 // it selects another (a library selected no more leaves none behind).
 void* KXCodeGeneratorW::bind(EntryPoint entry) noexcept {
     if (selected_module_ == nullptr) return nullptr;
-    void*& address = entry_points_[kx::bridge::index_of(entry)];
+    void*& address = entry_points_[kx::bridge::cache_slot(entry)];
     address = kx_module_symbol(selected_module_, kx::bridge::name_of(entry));
     return address;
 }

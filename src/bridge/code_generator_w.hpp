@@ -131,7 +131,8 @@ private:
     // costs one test and the call.
     template <EntryPoint entry, class... Args>
     std::uint32_t call(Args... args) noexcept {
-        if (void* address = entry_points_[kx::bridge::index_of(entry)]) return invoke<entry>(address, args...);
+        static_assert(kx::bridge::is_cached(entry), "ObjectNew and ObjectDelete are the libraries' own");
+        if (void* address = entry_points_[kx::bridge::cache_slot(entry)]) return invoke<entry>(address, args...);
         return bind_and_call<entry>(args...);
     }
     template <EntryPoint entry, class... Args>
@@ -164,7 +165,7 @@ private:
     GeneratorLibrary pkt_;
     std::uint32_t last_opened_cpu_type_ = 0;
     GeneratorLibrary tl_;
-    std::array<void*, kx::bridge::kEntryPointCount> entry_points_{};
+    std::array<void*, kx::bridge::kCachedEntryPoints> entry_points_{};
     // Which of main_, pkt_ and tl_ the last Open chose; none before.
     const GeneratorLibrary* selected_library_ = nullptr;
 };

@@ -19,15 +19,10 @@ extern "C" {
 
 KXCPU_API void* CommunicationCPU(void) { return kx::plugin::create<KXCommunicationCPU>(); }
 KXCPU_API void* CommunicationCPUVA(void) { return kx::plugin::create<KXCommunicationCPUVA>(); }
-KXCPU_API void* CommunicationCPUVA10(void) { return kx::plugin::create<KXCommunicationCPUVA10>(); }
-KXCPU_API void* CommunicationCPUVA20(void) { return kx::plugin::create<KXCommunicationCPUVA20>(); }
-KXCPU_API void* CommunicationCPUVA30(void) { return kx::plugin::create<KXCommunicationCPUVA30>(); }
-KXCPU_API void* CommunicationCPUVA40(void) { return kx::plugin::create<KXCommunicationCPUVA40>(); }
-KXCPU_API void* CommunicationCPUVA50(void) { return kx::plugin::create<KXCommunicationCPUVA50>(); }
-KXCPU_API void* CommunicationCPUVK60(void) { return kx::plugin::create<KXCommunicationCPUVK60>(); }
-KXCPU_API void* CommunicationCPUVN70(void) { return kx::plugin::create<KXCommunicationCPUVN70>(); }
-KXCPU_API void* CommunicationCPUVP81(void) { return kx::plugin::create<KXCommunicationCPUVP81>(); }
-KXCPU_API void* CommunicationCPUVP82(void) { return kx::plugin::create<KXCommunicationCPUVP82>(); }
+#define KX_EXPORTS_MODEL_FACTORY_(name, limits) \
+    KXCPU_API void* CommunicationCPU##name(void) { return kx::plugin::create<KXCommunicationCPU##name>(); }
+KX_SERIES_MODELS(KX_EXPORTS_MODEL_FACTORY_)
+#undef KX_EXPORTS_MODEL_FACTORY_
 
 KXCPU_API void DeleteCPU(void* cpu) {
     if (cpu != nullptr) ops(cpu).Destroy(cpu, 1);

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "series/owned_ptr.hpp"
 #include "bridge/code_generator_w.hpp"
 #include "kxcpu_plc_va.h"
 #include "plugin/communication_cpu.hpp"
+#include "series/model_limits.hpp"
+#include "series/owned_ptr.hpp"
 
 namespace kx::series {
 
@@ -52,8 +53,8 @@ public:
 
     // The fields, in their binary order.
     KXCommunicationCPU Base;
-    std::int32_t ExtFileRegisterBlockLimit = 65535;
-    std::int32_t FileRegisterPointLimit = 0x7FFFFFFF;
+    std::int32_t ExtFileRegisterBlockLimit = kx::series::kSeriesLimits.block_limit;
+    std::int32_t FileRegisterPointLimit = kx::series::kSeriesLimits.point_limit;
     std::uint32_t NopCode = 0;
     std::uint32_t DeviceCheckTableSize = kInitialDeviceCheckTableSize;
     kx::series::OwnedPtr<std::uint8_t[]> DeviceCheckTable;

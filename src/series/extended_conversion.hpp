@@ -29,6 +29,7 @@ namespace kx::series {
 namespace extended {
 
 inline constexpr std::u16string_view kFileRegister = u"ZR";
+inline constexpr std::u16string_view kExtendedFileRegister = u"ER";
 inline constexpr std::u16string_view kNetworkQualifier = u"J";
 inline constexpr std::u16string_view kModuleQualifier = u"U";
 

@@ -11,14 +11,9 @@
 #include "series/communication_cpu_va.hpp"
 #include "series/extended_device_codes.hpp"
 #include "series/point_count_check.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kx::series {
-
-// Which entry point gives the kind, and so which kinds are known.
-enum class KindQuery {
-    Kind,    // CheckEDeviceKind: kinds 1 to 8
-    Detail,  // CheckEDeviceKindDetail: kinds 1 to 10
-};
 
 // How a number prefix enters the record.
 enum class PrefixRule {
@@ -55,60 +50,6 @@ inline constexpr std::array<ExtendedConversionPolicy, 6> kExtendedConversionPoli
 
 constexpr const ExtendedConversionPolicy& policy_of(ExtendedConversion conversion) {
     return kExtendedConversionPolicies[static_cast<std::size_t>(conversion)];
-}
-
-namespace detail {
-// Access sizes by kind; kKindFive is decided by the device code.
-inline constexpr std::uint32_t kKindFive = 5;
-inline constexpr std::array<std::uint32_t, 11> kAccessSizeByKind = {
-    0,          // no kind 0
-    1,          // 1: bit device
-    2, 2, 2,    // 2, 3, 4
-    kKindFive,  // 5
-    3, 3,       // 6, 7
-    4,          // 8
-    2,          // 9 (detail kinds only)
-    3,          // 10 (detail kinds only)
-};
-
-constexpr std::int16_t highest_kind(KindQuery query) { return query == KindQuery::Kind ? 8 : 10; }
-
-constexpr std::uint32_t kind_five_access_size(std::uint8_t code) noexcept {
-    switch (code) {
-    case device_code::kLTN:
-    case device_code::kLSTN:
-        return 4;
-    case device_code::kLCN:
-        return 3;
-    default:
-        return 0;
-    }
-}
-}  // namespace detail
-
-// The access size of a device of the given kind (1 bit device; 2, 3 or 4),
-// or 0 when the kind query does not know the kind or kind 5 comes with a
-// DeviceCode other than LTN, LSTN, LCN. (In the header: every conversion
-// asks it.)
-constexpr std::uint32_t access_size_of(KindQuery query, std::int16_t kind, std::uint8_t code) noexcept {
-    if (kind < 1 || kind > detail::highest_kind(query)) return 0;
-    const std::uint32_t size = detail::kAccessSizeByKind[static_cast<std::size_t>(kind)];
-    return size == detail::kKindFive ? detail::kind_five_access_size(code) : size;
-}
-
-// Whether the screening of the kind conversions lets the record through.
-constexpr bool passes_screening(const EDevCode& record) noexcept {
-    if (record.ExtraFlags != 0) return false;
-    if ((record.Flags & ~KX_EDEV_FLAG_PREFIX) != 0) return false;
-    switch (record.DeviceCode) {
-    case device_code::kLTC:
-    case device_code::kLTS:
-    case device_code::kLSTC:
-    case device_code::kLSTS:
-        return false;
-    default:
-        return true;
-    }
 }
 
 // The point-count rule for a device of the given access size and code.

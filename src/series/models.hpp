@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "series/communication_cpu_va.hpp"
+#include "series/model_limits.hpp"
 #include "series/operation_table.hpp"
 
 namespace kx::series {
@@ -23,21 +24,15 @@ protected:
     }
 };
 
-inline constexpr std::int32_t kSeriesBlockLimit = 65535;
-inline constexpr std::int32_t kSeriesPointLimit = 0x7FFFFFFF;
-
 }  // namespace kx::series
 
-// clang-format off
-class KXCommunicationCPUVA10 final : public kx::series::Model<KXCommunicationCPUVA10, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVA20 final : public kx::series::Model<KXCommunicationCPUVA20, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVA30 final : public kx::series::Model<KXCommunicationCPUVA30, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVA40 final : public kx::series::Model<KXCommunicationCPUVA40, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVA50 final : public kx::series::Model<KXCommunicationCPUVA50, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVK60 final : public kx::series::Model<KXCommunicationCPUVK60, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVN70 final : public kx::series::Model<KXCommunicationCPUVN70, 0, 0> {};
-class KXCommunicationCPUVP81 final : public kx::series::Model<KXCommunicationCPUVP81, 65535, 0x7FFFFFFF> {};
-class KXCommunicationCPUVP82 final : public kx::series::Model<KXCommunicationCPUVP82, 65535, 0x7FFFFFFF> {};
-// clang-format on
+// KXCommunicationCPUVA10 and the others of KX_SERIES_MODELS.
+#define KX_SERIES_MODEL_CLASS_(name, limits)                                       \
+    class KXCommunicationCPU##name final                                           \
+        : public kx::series::Model<KXCommunicationCPU##name,                       \
+                                   kx::series::limits.block_limit,                 \
+                                   kx::series::limits.point_limit> {};
+KX_SERIES_MODELS(KX_SERIES_MODEL_CLASS_)
+#undef KX_SERIES_MODEL_CLASS_
 
 #endif  // KX_SERIES_MODELS_HPP

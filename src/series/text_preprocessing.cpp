@@ -85,10 +85,9 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept {
-    if (backslash == text.npos) return failed(KXCPU_OK);
+    if (!is_extended_file_register_address(text, backslash)) return failed(KXCPU_OK);
     const std::u16string_view head = text.substr(0, backslash);
     std::u16string_view tail = text.substr(backslash + 1);
-    if (!head.starts_with(kExtendedFileRegister)) return failed(KXCPU_OK);
     if (!tail.starts_with(u'R')) return failed(KXCPU_BAD_DEVICE);
 
     std::int32_t block = 0;

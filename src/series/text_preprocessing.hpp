@@ -19,16 +19,9 @@
 #include "kxcpu_plc_va.h"
 #include "kxplatform.h"
 #include "plugin/host_text.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kx::series {
-
-// A number prefix or point count that is absent.
-inline constexpr std::int32_t kNone = -1;
-
-// What an extended file register address (ER<block>\R<number>) starts with.
-inline constexpr std::u16string_view kExtendedFileRegister = u"ER";
-
-using bridge::GeneratorText;
 
 // A device text read in one pass: its units up to the first NUL, where its
 // number prefix ("digits TAB device") ends, and the first backslash of what
@@ -134,19 +127,6 @@ inline std::optional<DeviceText> read_device_text(kx_wstr s) noexcept {
     return read_device_text(s, unused);
 }
 
-struct PointCountSplitResult {
-    std::int32_t prefix;       // kNone when the text holds no TAB
-    std::u16string_view rest;  // the text after the first TAB, or the whole text
-};
-
-// Splits off the number prefix (DeviceText::prefix and rest).
-PointCountSplitResult split_point_count(std::u16string_view text) noexcept;
-
-struct FileRegisterLimits {
-    std::int32_t block_limit;  // block numbers must be below it
-    std::int32_t point_limit;  // addresses must be below it
-};
-
 // What examining a text for an extended file register address found.
 struct ExtendedFileRegister {
     std::uint32_t result;        // 0, or the code for the caller
@@ -181,7 +161,7 @@ struct PreparedText {
 // more.
 inline PreparedText place_generator_text(std::u16string_view text, GeneratorText& out) noexcept {
     bridge::zero_fill(out);
-    if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
+    if (too_long_for_generator(text)) return {KXCPU_BAD_DEVICE, {}};
     std::copy(text.begin(), text.end(), out.begin());
     return {KXCPU_OK, {out.data(), text.size()}};
 }
@@ -201,20 +181,15 @@ std::optional<PreparedText> rewrite_extended_file_register(std::u16string_view t
 // examine_extended_file_register.
 inline PreparedText prepare_placed_text(std::u16string_view text, std::size_t backslash, FileRegisterLimits limits,
                                         std::int32_t* count, GeneratorText& out) noexcept {
-    // Only a text that starts with "ER" and holds a backslash can be an
-    // extended file register address: no other is handed to the rewrite.
-    if (backslash != text.npos && text.starts_with(kExtendedFileRegister)) {
+    // Only an extended file register address is handed to the rewrite.
+    if (is_extended_file_register_address(text, backslash)) {
         if (const std::optional<PreparedText> rewritten =
                 rewrite_extended_file_register(text, backslash, limits, count, out))
             return *rewritten;
     }
-    if (text.size() >= out.size()) return {KXCPU_BAD_DEVICE, {}};
+    if (too_long_for_generator(text)) return {KXCPU_BAD_DEVICE, {}};
     return {KXCPU_OK, {out.data(), text.size()}};
 }
-
-// The same for a text not placed yet: the rewrite, else place_generator_text.
-std::uint32_t prepare_generator_text(std::u16string_view text, FileRegisterLimits limits,
-                                     std::int32_t* count, GeneratorText& out) noexcept;
 
 }  // namespace kx::series
 

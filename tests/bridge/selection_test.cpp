@@ -91,6 +91,8 @@ const CacheCase kCacheCases[] = {
      0x201, Library::Tl},
     {"main, failed TL, main again: emptied each time",
      {{0x201, 0}, {0x1010, kFails}, {0x201, 0}}, {}, 3, 0x201, Library::Main},
+    {"TL, failed main, main again: the last opened is still TL, emptied",
+     {{0x1010, 0}, {0x1018, kFails}, {0x1018, 0}}, {}, 3, 0x1018, Library::Main},
     // One module behind two keys (as in the default registry) is still two
     // libraries: the one chosen decides, not its module.
     {"one module, both outside the TL class: kept", {{0x1018, 0}, {0x101C, 0}}, Library::Tl, 1,

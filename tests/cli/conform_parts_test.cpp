@@ -37,7 +37,7 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 TEST(ConformSymbols, TheReferenceExportsTheEntryPointsAlone) {
     const ExportedSymbols symbols = read_exported_symbols(KXCPU_TEST_GENERATOR);
     ASSERT_TRUE(symbols.read) << symbols.why;
-    EXPECT_EQ(sorted(symbols.names), sorted({std::begin(kEntryNames), std::end(kEntryNames)}));
+    EXPECT_EQ(sorted(symbols.names), sorted({std::begin(kEntryPointNames), std::end(kEntryPointNames)}));
 #ifdef _WIN32
     EXPECT_EQ(symbols.format, sizeof(void*) == 8 ? "PE32+ (64-bit)" : "PE32 (32-bit)");
 #else

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conform/sanitizer_runtime.hpp"
 #include "kxcpu_process.hpp"
 
 namespace kxcli::testing {
@@ -237,17 +238,18 @@ TEST(Conform, ALibraryThatCannotBeLoadedIsExitStatusTwo) {
     EXPECT_EQ(run_kxcpu({"conform"}).exit_status, 2);
 }
 
+// This test is compiled with kxcpu's flags (KX_SANITIZE or the sanitizer in
+// CXXFLAGS alike), so it carries the runtime exactly when kxcpu does.
 TEST(Conform, SanitizeSaysWhetherTheRuntimeIsThere) {
     const Conform run = conform(KXCPU_TEST_GENERATOR, {"--sanitize"});
-#ifdef KXCPU_TEST_SANITIZED
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.verdict("robustness.sanitizer"), "pass");
-#else
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.verdict("robustness.sanitizer"), "skipped");
-    EXPECT_THAT(run.field("robustness.sanitizer", "note"), HasSubstr("unavailable"));
-    EXPECT_THAT(run.err, HasSubstr("--sanitize is unavailable"));
-#endif
+    if (conform::kSanitizerRuntime) {
+        EXPECT_EQ(run.verdict("robustness.sanitizer"), "pass");
+    } else {
+        EXPECT_EQ(run.verdict("robustness.sanitizer"), "skipped");
+        EXPECT_THAT(run.field("robustness.sanitizer", "note"), HasSubstr("unavailable"));
+        EXPECT_THAT(run.err, HasSubstr("--sanitize is unavailable"));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "command_line.hpp"
@@ -15,7 +16,6 @@
 #include "parameter_block.hpp"
 #include "record_hex.hpp"
 #include "record_lines.hpp"
-#include "series/models.hpp"
 
 namespace kxcli {
 namespace {
@@ -130,33 +130,30 @@ TEST(CliParameterBlock, FileMustHoldTheWordsItDeclares) {
     EXPECT_THROW(ParameterBlock::from_file(path + ".missing"), SetupError);
 }
 
-TEST(CliModels, NamesIgnoreCaseAndLimitsMatchThePlugin) {
+TEST(CliModels, NamesIgnoreCaseAndLimitsAreTheModels) {
     EXPECT_EQ(find_model("vn70"), &kModels[7]);
     EXPECT_EQ(find_model("VA"), &kModels[0]);
     EXPECT_EQ(find_model("VA1"), nullptr);
     EXPECT_EQ(find_model(""), nullptr);
 
-    // The host's table states the limits the plug-in's model classes set.
+    // The series object, then the models in the order of the exports, each
+    // with its file register limits (VN70 has no extended file registers).
     const struct {
         std::string_view name;
         std::int32_t block_limit, point_limit;
-    } plugin[] = {
-        {"VA", kx::series::kSeriesBlockLimit, kx::series::kSeriesPointLimit},
-        {"VA10", KXCommunicationCPUVA10::kExtFileRegisterBlockLimit, KXCommunicationCPUVA10::kFileRegisterPointLimit},
-        {"VA20", KXCommunicationCPUVA20::kExtFileRegisterBlockLimit, KXCommunicationCPUVA20::kFileRegisterPointLimit},
-        {"VA30", KXCommunicationCPUVA30::kExtFileRegisterBlockLimit, KXCommunicationCPUVA30::kFileRegisterPointLimit},
-        {"VA40", KXCommunicationCPUVA40::kExtFileRegisterBlockLimit, KXCommunicationCPUVA40::kFileRegisterPointLimit},
-        {"VA50", KXCommunicationCPUVA50::kExtFileRegisterBlockLimit, KXCommunicationCPUVA50::kFileRegisterPointLimit},
-        {"VK60", KXCommunicationCPUVK60::kExtFileRegisterBlockLimit, KXCommunicationCPUVK60::kFileRegisterPointLimit},
-        {"VN70", KXCommunicationCPUVN70::kExtFileRegisterBlockLimit, KXCommunicationCPUVN70::kFileRegisterPointLimit},
-        {"VP81", KXCommunicationCPUVP81::kExtFileRegisterBlockLimit, KXCommunicationCPUVP81::kFileRegisterPointLimit},
-        {"VP82", KXCommunicationCPUVP82::kExtFileRegisterBlockLimit, KXCommunicationCPUVP82::kFileRegisterPointLimit},
+    } expected[] = {
+        {"VA", 65535, 0x7FFFFFFF},   {"VA10", 65535, 0x7FFFFFFF}, {"VA20", 65535, 0x7FFFFFFF},
+        {"VA30", 65535, 0x7FFFFFFF}, {"VA40", 65535, 0x7FFFFFFF}, {"VA50", 65535, 0x7FFFFFFF},
+        {"VK60", 65535, 0x7FFFFFFF}, {"VN70", 0, 0},              {"VP81", 65535, 0x7FFFFFFF},
+        {"VP82", 65535, 0x7FFFFFFF},
     };
-    ASSERT_EQ(std::size(plugin), kModels.size());
+    ASSERT_EQ(std::size(expected), kModels.size());
     for (std::size_t i = 0; i < kModels.size(); ++i) {
-        EXPECT_EQ(kModels[i].name, plugin[i].name);
-        EXPECT_EQ(kModels[i].ext_file_register_block_limit, plugin[i].block_limit) << plugin[i].name;
-        EXPECT_EQ(kModels[i].file_register_point_limit, plugin[i].point_limit) << plugin[i].name;
+        EXPECT_EQ(kModels[i].name, expected[i].name);
+        EXPECT_EQ(kModels[i].class_name, "KXCommunicationCPU" + std::string(expected[i].name));
+        EXPECT_EQ(kModels[i].factory_name, "CommunicationCPU" + std::string(expected[i].name));
+        EXPECT_EQ(kModels[i].ext_file_register_block_limit, expected[i].block_limit) << expected[i].name;
+        EXPECT_EQ(kModels[i].file_register_point_limit, expected[i].point_limit) << expected[i].name;
     }
 }
 

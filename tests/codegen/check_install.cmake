@@ -1,12 +1,13 @@
-# Installs the codegen component into a scratch prefix and checks the layout.
-# ELF: the library under <libdir>/kxcpu/CodeGenerator/ and kxcpu.reg in
-# <libdir> with the installed <libdir>/kxcpu/ as InstallPath. Windows: the
+# Installs the plugin component into a scratch prefix and checks the layout.
+# ELF: the library under <libdir>/kxcpu/CodeGenerator/ and the registry in
+# the sysconfdir, <prefix>/etc/kxcpu/[<triplet>/]kxcpu.reg, with the installed
+# <libdir>/kxcpu/ as InstallPath and kxcpu.reg.d/ beside it. Windows: the
 # library under <folder>/CodeGenerator/ and kxcpu.reg beside the folder,
 # naming the place the folder is meant to be copied to.
 # -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DGENERATOR=<file name>
-#   (-DLIBDIR=<libdir> | -DWINDOWS_INSTALL_DIR=<Windows folder>)
+#   (-DLIBDIR=<libdir> -DREGISTRY=<sysconfdir>/<registry> | -DWINDOWS_INSTALL_DIR=<Windows folder>)
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component codegen
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component plugin
                         --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
@@ -27,10 +28,13 @@ if(WINDOWS_INSTALL_DIR)
   endif()
   string(REPLACE "/" "\\\\" install_path "${WINDOWS_INSTALL_DIR}\\\\")
 else()
-  if(NOT registry_dir STREQUAL "${PREFIX}/${LIBDIR}" OR NOT EXISTS "${registry_dir}/kxcpu/CodeGenerator/${GENERATOR}")
-    message(FATAL_ERROR "expected <prefix>/${LIBDIR}/kxcpu.reg and <prefix>/${LIBDIR}/kxcpu/CodeGenerator/${GENERATOR}")
+  set(plugin_dir "${PREFIX}/${LIBDIR}/kxcpu")
+  if(NOT registry STREQUAL "${PREFIX}/${REGISTRY}" OR NOT IS_DIRECTORY "${registry}.d"
+     OR NOT EXISTS "${plugin_dir}/CodeGenerator/${GENERATOR}")
+    message(FATAL_ERROR "expected <prefix>/${REGISTRY} with kxcpu.reg.d/ beside it, and "
+                        "<prefix>/${LIBDIR}/kxcpu/CodeGenerator/${GENERATOR}; the registry is ${registry}")
   endif()
-  set(install_path "${registry_dir}/kxcpu/\\\\")
+  set(install_path "${plugin_dir}/\\\\")
 endif()
 string(FIND "${text}" "\"InstallPath\"=\"${install_path}\"" at)
 if(at EQUAL -1)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+// Linked with the library, the test calls its entry points by their names.
+#define KX_GEN_DECLARE_ENTRY_POINTS
 #include "kxcodegen.h"
 #include "kxcodegen_reference.h"
 #include "kxplatform.h"

@@ -4,6 +4,7 @@
 // libfakegen_control.so.
 // The entry points are declared (and so defined) with default visibility;
 // everything else stays hidden.
+#define KX_GEN_DECLARE_ENTRY_POINTS
 #pragma GCC visibility push(default)
 #include "kxcodegen.h"
 #pragma GCC visibility pop

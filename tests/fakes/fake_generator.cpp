@@ -13,7 +13,7 @@ namespace detail {
 
 Entry parse_entry(std::string_view name) {
     for (std::size_t i = 0; i < kEntryCount; ++i) {
-        if (name == kEntryNames[i]) return static_cast<Entry>(i);
+        if (name == kEntryPointNames[i]) return static_cast<Entry>(i);
     }
     throw std::invalid_argument("fakegen: no entry point named " + std::string(name));
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,26 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/entry_points.hpp"
 #include "fake_generator.hpp"
 
 namespace fakegen::detail {
 
-#define FAKEGEN_ENTRY_POINTS(X) KX_GEN_EXPORTS(X)
-
-enum class Entry : std::size_t {
-#define FAKEGEN_ENTRY_ENUM_(name) name,
-    FAKEGEN_ENTRY_POINTS(FAKEGEN_ENTRY_ENUM_)
-#undef FAKEGEN_ENTRY_ENUM_
-};
-
-inline constexpr const char* kEntryNames[] = {
-#define FAKEGEN_ENTRY_NAME_(name) #name,
-    FAKEGEN_ENTRY_POINTS(FAKEGEN_ENTRY_NAME_)
-#undef FAKEGEN_ENTRY_NAME_
-};
-inline constexpr std::size_t kEntryCount = std::size(kEntryNames);
-
-constexpr const char* entry_name(Entry entry) { return kEntryNames[static_cast<std::size_t>(entry)]; }
+// The contract's functions as the bridge lists them.
+using Entry = kx::bridge::EntryPoint;
+using kx::bridge::kEntryPointNames;
+inline constexpr std::size_t kEntryCount = kx::bridge::kEntryPointCount;
+constexpr const char* entry_name(Entry entry) { return kx::bridge::name_of(entry); }
 // Throws std::invalid_argument for a name that is no entry point.
 Entry parse_entry(std::string_view name);
 

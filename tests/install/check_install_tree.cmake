@@ -6,7 +6,7 @@
 # - ELF: a copy moved elsewhere fails with an error that names a command,
 #   the command mends it, and it converts.
 # -DBUILD_DIR= -DPREFIX= -DBUILD_KXCPU= -DKX_REGISTRY_MODULE= -DGENERATOR=
-#   (-DLIBDIR= | -DWINDOWS_INSTALL_DIR= -DWINE_RUN=)
+#   (-DLIBDIR= -DREGISTRY=<sysconfdir>/<registry> | -DWINDOWS_INSTALL_DIR= -DWINE_RUN=)
 include("${KX_REGISTRY_MODULE}")
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -53,7 +53,7 @@ if(WINDOWS_INSTALL_DIR)
   return()
 endif()
 
-set(installed_registry "${PREFIX}/${LIBDIR}/kxcpu.reg")
+set(installed_registry "${PREFIX}/${REGISTRY}")
 run(own "${PREFIX}/bin/kxcpu" registry --write "${scratch}/own.reg")
 expect_same_file("${scratch}/own.reg" "${installed_registry}" "the installed kxcpu for its own tree")
 run(root "${BUILD_KXCPU}" registry --write "${scratch}/root.reg" --install-root "${PREFIX}/")

@@ -116,6 +116,8 @@ const QueryCase kQueryCases[] = {
      u"SOFTWARE\\\u00E4\u0436", u"\u00E9", 256, 0, 0, 4, {u"1\0", 2}},
     {"other units are compared exactly", HEADER "[HKLM\\SOFTWARE\\\xE2\x84\xAA]\n\"V\"=\"1\"\n",
      u"SOFTWARE\\k", u"V", 256, 2, -1, 0, {}},
+    {"only letters fold: the multiplication sign is not the division sign",
+     HEADER KEY_LINE "\"\xC3\x97\"=\"1\"\n", u"SOFTWARE\\Acme\\Tool", u"\u00F7", 256, 0, 2, 256, {}},
     {"CRLF line ends", "Windows Registry Editor Version 5.00\r\n\r\n[HKLM\\SOFTWARE\\Acme\\Tool]\r\n\"Path\"=\"abc\"\r\n",
      u"SOFTWARE\\Acme\\Tool", u"Path", 256, 0, 0, 8, {u"abc\0", 4}},
     {"UTF-8 byte order mark", "\xEF\xBB\xBF" HEADER KEY_LINE "\"Path\"=\"abc\"\n", u"SOFTWARE\\Acme\\Tool", u"Path",

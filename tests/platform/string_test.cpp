@@ -110,6 +110,11 @@ TEST(HostString, Utf8RoundTrip) {
         {"\xEF\xBF\xBD", u"\uFFFD"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        // Each side of the boundaries between 2, 3 and 4 bytes.
+        {"\xDF\xBF", u"\u07FF"},
+        {"\xE0\xA0\x80", u"\u0800"},
+        {"\xEF\xBF\xBF", u"\uFFFF"},
+        {"\xF0\x90\x80\x80", u"\U00010000"},
         {"U3E0\\G10 \xC3\xA4\xF0\x9F\x98\x80", u"U3E0\\G10 \u00E4\U0001F600"},
     };
     for (const auto& c : cases) {

@@ -183,7 +183,8 @@ bool zero_from(const GeneratorText& units, std::size_t first) {
 
 TEST(PrepareGeneratorText, CopiesRewritesAndChecksTheLength) {
     const FileRegisterLimits series{65535, 0x7FFFFFFF};
-    const std::u16string t99 = u"D" + std::u16string(98, u'1');
+    std::u16string t99(99, u'1');  // D and 98 digits
+    t99.front() = u'D';
     const std::u16string long_suffix(91, u'Z');  // ZR65541 and 91 units: 98, 99, 100
     struct Case {
         std::u16string text;
@@ -229,6 +230,54 @@ TEST(ReadDeviceText, ReadsTheWholeStringAndRefusesANul) {
     EXPECT_EQ(read_device_text(plain.get())->whole(), u"D100");
     const WString cut = host_string(std::u16string_view(u"ER2\\R5\0xyz", 10));
     EXPECT_FALSE(read_device_text(cut.get()).has_value());
+}
+
+// ---- The rules kxcpu applies to its UTF-8 lines ------------------------------------
+
+// piece, times over.
+template <class Char>
+std::basic_string<Char> repeated(std::basic_string_view<Char> piece, std::size_t times) {
+    std::basic_string<Char> text(piece.size() * times, Char{});
+    for (std::size_t i = 0; i < times; ++i) std::copy(piece.begin(), piece.end(), text.begin() + i * piece.size());
+    return text;
+}
+
+// The same answer for a designation in UTF-8 (as kxcpu reads it) and in
+// UTF-16 (as a host hands it).
+TEST(RulesSharedWithTools, AnswerAlikeForUtf8AndUtf16) {
+    const std::string_view four_byte = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    const std::u16string_view pair = u"\U0001F600";
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+        std::size_t designation_units;
+        bool er;
+        bool too_long;
+    };
+    const Case cases[] = {
+        {"D100", u"D100", 4, false, false},
+        {"5\tER2\\R5", u"5\tER2\\R5", 6, true, false},
+        {"ER2", u"ER2", 3, false, false},           // no backslash
+        {"E\\R5", u"E\\R5", 4, false, false},     // "E" before it
+        {"U3E0\\ER5", u"U3E0\\ER5", 8, false, false},
+        {std::string(99, 'D'), std::u16string(99, u'D'), 99, false, false},
+        {std::string(100, 'D'), std::u16string(100, u'D'), 100, false, true},
+        // 98 units of 4-byte characters and 196 bytes: not too long; 100 units are.
+        {repeated(four_byte, 49), repeated(pair, 49), 98, false, false},
+        {repeated(four_byte, 50), repeated(pair, 50), 100, false, true},
+        // 99 units of 3-byte characters: 297 bytes, still within the buffer.
+        {repeated(std::string_view("\xE2\x82\xAC"), 99), std::u16string(99, u'\u20AC'), 99, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const std::string_view utf8 = designation_of(std::string_view(c.utf8));
+        const std::u16string_view utf16 = designation_of(std::u16string_view(c.utf16));
+        EXPECT_EQ(utf16.size(), c.designation_units);
+        EXPECT_EQ(is_extended_file_register_address(utf8), c.er);
+        EXPECT_EQ(is_extended_file_register_address(utf16), c.er);
+        EXPECT_EQ(too_long_for_generator(utf8), c.too_long);
+        EXPECT_EQ(too_long_for_generator(utf16), c.too_long);
+    }
 }
 
 // ---- Operation 22 ----------------------------------------------------------------

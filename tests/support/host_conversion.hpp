@@ -1,6 +1,8 @@
 // A DeviceConvert or DeviceConvertEX request as a host fills it: the
 // designation's string, a record buffer preset with a fill byte so that what
 // the call wrote shows, the point count and the two words it receives.
+// Shared with the fuzz targets (kx::host_requests, host_requests.cmake):
+// it includes public headers only.
 #ifndef KX_TESTS_SUPPORT_HOST_CONVERSION_HPP
 #define KX_TESTS_SUPPORT_HOST_CONVERSION_HPP
 

@@ -34,15 +34,15 @@ std::string find_plugin(const std::string& given) {
         if (!path_exists(named)) not_found(std::string(named) + " ($" + kPluginEnvironmentVariable + ": no such file)");
         return named;
     }
-    // The build tree keeps lib/ beside bin/; an installed tree has the
-    // libdir it was configured with.
+    // An installed tree keeps the plug-in in its private folder below the
+    // libdir; the build tree in lib/ beside bin/.
     const std::string directory = executable_directory();
     if (directory.empty()) {
         not_found("--plugin (not given), $" + std::string(kPluginEnvironmentVariable) +
                   " (not set), the library folder beside the program (its directory is unknown)");
     }
     std::string looked;
-    for (const char* relative : {KXCPU_RELATIVE_LIBDIR, "../lib"}) {
+    for (const char* relative : {KXCPU_RELATIVE_PLUGINDIR, "../lib"}) {
         const std::string candidate =
             utf8_from_path((path_from_utf8(directory) / relative / kPluginFileName).lexically_normal());
         if (path_exists(candidate)) return candidate;

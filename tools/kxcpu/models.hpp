@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "plugin_library.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli {
 
@@ -20,31 +21,16 @@ struct Model {
     std::int32_t file_register_point_limit;     // ZR addresses must be below it
 };
 
-inline constexpr std::int32_t kSeriesBlockLimit = 65535;
-inline constexpr std::int32_t kSeriesPointLimit = 0x7FFFFFFF;
-
-inline constexpr std::array<Model, 10> kModels = {{
-    {"VA", "KXCommunicationCPUVA", &PluginApi::CommunicationCPUVA, "CommunicationCPUVA",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VA10", "KXCommunicationCPUVA10", &PluginApi::CommunicationCPUVA10, "CommunicationCPUVA10",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VA20", "KXCommunicationCPUVA20", &PluginApi::CommunicationCPUVA20, "CommunicationCPUVA20",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VA30", "KXCommunicationCPUVA30", &PluginApi::CommunicationCPUVA30, "CommunicationCPUVA30",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VA40", "KXCommunicationCPUVA40", &PluginApi::CommunicationCPUVA40, "CommunicationCPUVA40",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VA50", "KXCommunicationCPUVA50", &PluginApi::CommunicationCPUVA50, "CommunicationCPUVA50",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VK60", "KXCommunicationCPUVK60", &PluginApi::CommunicationCPUVK60, "CommunicationCPUVK60",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VN70", "KXCommunicationCPUVN70", &PluginApi::CommunicationCPUVN70, "CommunicationCPUVN70", 0,
-     0},
-    {"VP81", "KXCommunicationCPUVP81", &PluginApi::CommunicationCPUVP81, "CommunicationCPUVP81",
-     kSeriesBlockLimit, kSeriesPointLimit},
-    {"VP82", "KXCommunicationCPUVP82", &PluginApi::CommunicationCPUVP82, "CommunicationCPUVP82",
-     kSeriesBlockLimit, kSeriesPointLimit},
-}};
+// The series object, then the models of the plug-in's list.
+inline constexpr std::array kModels = {
+    Model{"VA", "KXCommunicationCPUVA", &PluginApi::CommunicationCPUVA, "CommunicationCPUVA",
+          kx::series::kSeriesLimits.block_limit, kx::series::kSeriesLimits.point_limit},
+#define KXCLI_MODEL_(name, limits)                                                                      \
+    Model{#name, "KXCommunicationCPU" #name, &PluginApi::CommunicationCPU##name, "CommunicationCPU" #name, \
+          kx::series::limits.block_limit, kx::series::limits.point_limit},
+    KX_SERIES_MODELS(KXCLI_MODEL_)
+#undef KXCLI_MODEL_
+};
 
 // The model of that name, ignoring ASCII case; null when there is none.
 const Model* find_model(std::string_view name) noexcept;

@@ -174,7 +174,7 @@ void require_generator(const RegistryReport& report, GeneratorKind kind) {
     if (report.kind == KX_REGISTRY_FILE && !report.source_readable) {
         const char* named = std::getenv("KX_REGISTRY");
         const std::string how = named != nullptr && *named != '\0' ? "named by KX_REGISTRY"
-                                                                    : "the default, beside libkxplatform.so";
+                                                                    : "the default of libkxplatform";
         throw SetupError("the registry file " + report.source + " (" + how + ") was not found. " +
                          fix);
     }

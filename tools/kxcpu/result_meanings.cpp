@@ -1,5 +1,7 @@
 #include "result_meanings.hpp"
 
+#include "series/rules_shared_with_tools.hpp"
+
 namespace kxcli {
 namespace {
 
@@ -48,28 +50,9 @@ constexpr std::string_view kLaterNotDecimal =
 constexpr std::string_view kLaterNotHex =
     "a character after the first is not a hex digit (no sign, blank or prefix is taken)";
 
-// The designation after its number prefix, as the conversions split it.
-std::string_view designation_of(std::string_view text) noexcept {
-    const std::size_t tab = text.find('\t');
-    return tab == std::string_view::npos ? text : text.substr(tab + 1);
-}
-
-// The part before the first backslash begins with "ER": the plug-in rewrites it.
-bool is_er_address(std::string_view designation) noexcept {
-    return designation.starts_with("ER") && designation.find('\\') != std::string_view::npos;
-}
-
-// UTF-16 units of well-formed UTF-8: every byte but continuation bytes, and
-// one more for each 4-byte sequence.
-std::size_t utf16_units(std::string_view utf8) noexcept {
-    std::size_t units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += (byte & 0xC0) != 0x80;
-        units += byte >= 0xF0;
-    }
-    return units;
-}
+using kx::series::designation_of;
+using kx::series::is_extended_file_register_address;
+using kx::series::too_long_for_generator;
 
 bool has_outer_blanks(std::string_view text) noexcept {
     return !text.empty() && (text.front() == ' ' || text.back() == ' ');
@@ -88,10 +71,10 @@ std::string_view explain_common(std::uint32_t result) noexcept {
 
 std::string_view explain_conversion(const ResultContext& context, const Row& row) noexcept {
     const std::string_view designation = designation_of(row.input);
-    const bool er = is_er_address(designation);
+    const bool er = is_extended_file_register_address(designation);
     switch (row.result) {
     case KXCPU_BAD_DEVICE:
-        if (designation.size() >= 100 && utf16_units(designation) >= 100) return kTooLong;
+        if (too_long_for_generator(designation)) return kTooLong;
         if (er) return kErForm;
         if (row.has_address_word) return kPrefixRefused;
         if (has_outer_blanks(designation)) return kBlanks;
@@ -109,10 +92,10 @@ std::string_view explain_conversion(const ResultContext& context, const Row& row
 }
 
 std::string_view explain_size(const Row& row) noexcept {
-    const bool er = is_er_address(row.input);
+    const bool er = is_extended_file_register_address(row.input);
     switch (row.result) {
     case KXCPU_BAD_DEVICE:
-        if (row.input.size() >= 100 && utf16_units(row.input) >= 100) return kTooLong;
+        if (too_long_for_generator(row.input)) return kTooLong;
         return er ? kErForm : kSizeNoKind;
     case KXCPU_BAD_NUMBER:
         if (er) return kErNumber;

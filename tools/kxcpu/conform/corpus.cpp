@@ -9,7 +9,7 @@
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
 #include "line_reader.hpp"
-#include "series/text_preprocessing.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli::conform {
 namespace {
@@ -168,7 +168,7 @@ void add_corpus_file(Corpus& corpus, const std::string& path) {
         kx::series::GeneratorText buffer;
         // The series object's limits; the models differ in them only for ER and ZR.
         const std::uint32_t prepared =
-            kx::series::prepare_generator_text(split.rest, {65535, 0x7FFFFFFF}, nullptr, buffer);
+            kx::series::prepare_generator_text(split.rest, kx::series::kSeriesLimits, nullptr, buffer);
         if (prepared != 0) {
             corpus.problems.push_back({number, "the plug-in refuses it before the generator sees it (" +
                                                    shown_code(prepared) + ")"});

@@ -2,9 +2,9 @@
 // order), found through the section headers, and the version note. Every
 // offset and size comes from the file and is checked against it before it
 // is read.
-#include <cstring>
 #include <optional>
 
+#include "conform/file_bytes.hpp"
 #include "conform/library_symbols.hpp"
 #include "kxcpu_version.h"
 
@@ -18,37 +18,18 @@ constexpr std::uint16_t kAbsolute = 0xFFF1;   // SHN_ABS
 constexpr unsigned kGlobal = 1, kWeak = 2, kUnique = 10;
 constexpr unsigned kHidden = 2, kInternal = 1;
 
-class Reader {
+// An ELF file of a known class and byte order.
+class Reader : public FileBytes {
 public:
-    Reader(std::span<const std::uint8_t> file, bool wide, bool big_endian)
-        : file_(file), wide_(wide), big_(big_endian) {}
+    Reader(std::span<const std::uint8_t> file, bool wide, bool big_endian) noexcept
+        : FileBytes(file, big_endian ? Order::Big : Order::Little), wide_(wide) {}
 
     bool wide() const noexcept { return wide_; }
-    // nullopt when [offset, offset + bytes) is not inside the file.
-    std::optional<std::uint64_t> unsigned_at(std::uint64_t offset, unsigned bytes) const noexcept {
-        if (offset > file_.size() || bytes > file_.size() - offset) return std::nullopt;
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < bytes; ++i) {
-            const std::uint8_t byte = file_[offset + (big_ ? i : bytes - 1 - i)];
-            value = value << 8 | byte;
-        }
-        return value;
-    }
     // A word: 8 bytes in a 64-bit file, 4 in a 32-bit one.
     std::optional<std::uint64_t> word_at(std::uint64_t offset) const noexcept { return unsigned_at(offset, wide_ ? 8 : 4); }
-    // The NUL-terminated string at offset inside [start, start + size).
-    std::optional<std::string> string_at(std::uint64_t start, std::uint64_t size, std::uint64_t offset) const {
-        if (start > file_.size() || size > file_.size() - start || offset >= size) return std::nullopt;
-        const auto* begin = reinterpret_cast<const char*>(file_.data() + start + offset);
-        const auto* end = static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(size - offset)));
-        if (end == nullptr) return std::nullopt;
-        return std::string(begin, end);
-    }
 
 private:
-    std::span<const std::uint8_t> file_;
     bool wide_;
-    bool big_;
 };
 
 struct Section {
@@ -114,9 +95,9 @@ std::optional<std::string> version_in_notes(const Reader& elf, const Section& no
         const std::uint64_t text_at = owner_at + (*owner_bytes + 3) / 4 * 4;
         const std::uint64_t next = text_at + (*text_bytes + 3) / 4 * 4;
         if (next > end) return std::nullopt;
-        const auto owner = elf.string_at(owner_at, *owner_bytes, 0);
+        const auto owner = elf.string_in(owner_at, *owner_bytes, 0);
         if (*type == KXCPU_VERSION_NOTE_TYPE && owner && *owner == "kxcpu")
-            return elf.string_at(text_at, *text_bytes, 0);
+            return elf.string_in(text_at, *text_bytes, 0);
         at = next;
     }
     return std::nullopt;
@@ -168,7 +149,7 @@ ExportedSymbols read_elf_symbols(std::span<const std::uint8_t> file) {
         if (visibility == kHidden || visibility == kInternal) continue;
         // A version definition is an absolute symbol at 0, not a function.
         if (*section == kAbsolute && *value == 0) continue;
-        const auto text = elf.string_at(strings->offset, strings->size, *name);
+        const auto text = elf.string_in(strings->offset, strings->size, *name);
         if (!text) return failure("an ELF file with a symbol name outside its string table");
         exported.names.push_back(*text);
     }

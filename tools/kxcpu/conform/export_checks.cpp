@@ -69,7 +69,7 @@ void check_symbol_table(Report& report, const std::string& path) {
     std::vector<std::string> cxx;
     std::vector<std::string> unexpected;
     for (const std::string& name : symbols.names) {
-        if (std::ranges::find(kEntryNames, name) != std::end(kEntryNames)) continue;
+        if (std::ranges::find(kEntryPointNames, name) != std::end(kEntryPointNames)) continue;
         if (std::ranges::find(kLinkerSymbols, name) != std::end(kLinkerSymbols)) continue;
         (name.starts_with("_Z") ? cxx : unexpected).push_back(name);
     }

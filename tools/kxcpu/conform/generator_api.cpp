@@ -8,7 +8,7 @@ bool GeneratorApi::has(Entry entry) const noexcept {
     switch (entry) {
 #define KXCONFORM_ENTRY_HAS_(name) \
     case Entry::name: return name != nullptr;
-        KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_HAS_)
+        KX_GEN_EXPORTS(KXCONFORM_ENTRY_HAS_)
 #undef KXCONFORM_ENTRY_HAS_
     }
     return false;
@@ -24,7 +24,7 @@ std::unique_ptr<LoadedLibrary> LoadedLibrary::load(const std::string& path, std:
     }
 #define KXCONFORM_ENTRY_BIND_(name) \
     library->api_.name = reinterpret_cast<kx_gen_##name##_fn>(kx_module_symbol(library->module_.get(), #name));
-    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_BIND_)
+    KX_GEN_EXPORTS(KXCONFORM_ENTRY_BIND_)
 #undef KXCONFORM_ENTRY_BIND_
     return library;
 }

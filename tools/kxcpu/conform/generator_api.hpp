@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,27 +17,15 @@
 
 namespace kxcli::conform {
 
-// X(name) for every entry point of the contract; kx_gen_<name>_fn is its type.
-#define KXCONFORM_ENTRY_POINTS(X) KX_GEN_EXPORTS(X)
-
-enum class Entry : std::size_t {
-#define KXCONFORM_ENTRY_ENUM_(name) name,
-    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_ENUM_)
-#undef KXCONFORM_ENTRY_ENUM_
-};
-
-inline constexpr const char* kEntryNames[] = {
-#define KXCONFORM_ENTRY_NAME_(name) #name,
-    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_NAME_)
-#undef KXCONFORM_ENTRY_NAME_
-};
-inline constexpr std::size_t kEntryCount = std::size(kEntryNames);
-
-constexpr const char* entry_name(Entry entry) { return kEntryNames[static_cast<std::size_t>(entry)]; }
+// The contract's functions as the plug-in's bridge lists them.
+using Entry = kx::bridge::EntryPoint;
+using kx::bridge::kEntryPointNames;
+inline constexpr std::size_t kEntryCount = kx::bridge::kEntryPointCount;
+constexpr const char* entry_name(Entry entry) { return kx::bridge::name_of(entry); }
 
 struct GeneratorApi {
 #define KXCONFORM_ENTRY_MEMBER_(name) kx_gen_##name##_fn name = nullptr;
-    KXCONFORM_ENTRY_POINTS(KXCONFORM_ENTRY_MEMBER_)
+    KX_GEN_EXPORTS(KXCONFORM_ENTRY_MEMBER_)
 #undef KXCONFORM_ENTRY_MEMBER_
 
     bool has(Entry entry) const noexcept;

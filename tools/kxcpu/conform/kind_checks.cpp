@@ -3,7 +3,7 @@
 #include "conform/calls.hpp"
 #include "conform/evidence.hpp"
 #include "conform/groups.hpp"
-#include "series/extended_conversion_policy.hpp"
+#include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli::conform {
 namespace {

@@ -5,11 +5,11 @@
 // the file and is checked against it before it is read.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "conform/file_bytes.hpp"
 #include "conform/library_symbols.hpp"
 
 namespace kxcli::conform {
@@ -19,28 +19,8 @@ constexpr std::uint16_t kPe32 = 0x10B;
 constexpr std::uint16_t kPe32Plus = 0x20B;
 constexpr std::uint32_t kMaxNames = 1 << 16;
 
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> file) : file_(file) {}
-
-    // Little-endian; nullopt when [offset, offset + bytes) is not inside the file.
-    std::optional<std::uint32_t> unsigned_at(std::uint64_t offset, unsigned bytes) const noexcept {
-        if (offset > file_.size() || bytes > file_.size() - offset) return std::nullopt;
-        std::uint32_t value = 0;
-        for (unsigned i = bytes; i-- > 0;) value = value << 8 | file_[offset + i];
-        return value;
-    }
-    std::optional<std::string> string_at(std::uint64_t offset) const {
-        if (offset >= file_.size()) return std::nullopt;
-        const auto* begin = reinterpret_cast<const char*>(file_.data() + offset);
-        const auto* end = static_cast<const char*>(std::memchr(begin, '\0', file_.size() - offset));
-        if (end == nullptr) return std::nullopt;
-        return std::string(begin, end);
-    }
-
-private:
-    std::span<const std::uint8_t> file_;
-};
+// Every field of a PE file is little-endian.
+using Reader = FileBytes;
 
 struct Section {
     std::uint32_t address = 0;  // RVA
@@ -55,10 +35,10 @@ public:
         constexpr std::uint64_t kHeaderBytes = 40;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint64_t at = table + i * kHeaderBytes;
-            const auto virtual_size = pe.unsigned_at(at + 8, 4);
-            const auto address = pe.unsigned_at(at + 12, 4);
-            const auto raw_size = pe.unsigned_at(at + 16, 4);
-            const auto raw_offset = pe.unsigned_at(at + 20, 4);
+            const auto virtual_size = pe.unsigned32_at(at + 8, 4);
+            const auto address = pe.unsigned32_at(at + 12, 4);
+            const auto raw_size = pe.unsigned32_at(at + 16, 4);
+            const auto raw_offset = pe.unsigned32_at(at + 20, 4);
             if (!virtual_size || !address || !raw_size || !raw_offset) {
                 complete_ = false;
                 return;
@@ -89,15 +69,15 @@ struct Headers {
 };
 
 std::variant<Headers, const char*> headers_of(const Reader& pe) {
-    const auto header = pe.unsigned_at(0x3C, 4);  // e_lfanew
-    const auto signature = header ? pe.unsigned_at(*header, 4) : std::nullopt;
+    const auto header = pe.unsigned32_at(0x3C, 4);  // e_lfanew
+    const auto signature = header ? pe.unsigned32_at(*header, 4) : std::nullopt;
     if (!signature || *signature != 0x00004550) return "a PE file without its PE header";
     const std::uint64_t coff = *header + 4;
-    const auto machine = pe.unsigned_at(coff, 2);
-    const auto section_count = pe.unsigned_at(coff + 2, 2);
-    const auto optional_size = pe.unsigned_at(coff + 16, 2);
+    const auto machine = pe.unsigned32_at(coff, 2);
+    const auto section_count = pe.unsigned32_at(coff + 2, 2);
+    const auto optional_size = pe.unsigned32_at(coff + 16, 2);
     const std::uint64_t optional = coff + 20;
-    const auto magic = pe.unsigned_at(optional, 2);
+    const auto magic = pe.unsigned32_at(optional, 2);
     if (!machine || !section_count || !optional_size || !magic || (*magic != kPe32 && *magic != kPe32Plus))
         return "a PE file with a malformed header";
     const bool wide = *magic == kPe32Plus;
@@ -108,9 +88,9 @@ std::variant<Headers, const char*> headers_of(const Reader& pe) {
 
 // The RVA of data directory `index` (0 exports, 2 resources), 0 when absent.
 std::uint32_t directory_rva(const Reader& pe, const Headers& headers, std::uint32_t index) {
-    const auto count = pe.unsigned_at(headers.directories_at, 4);
+    const auto count = pe.unsigned32_at(headers.directories_at, 4);
     if (!count || *count <= index) return 0;
-    return pe.unsigned_at(headers.directories_at + 4 + 8 * index, 4).value_or(0);
+    return pe.unsigned32_at(headers.directories_at + 4 + 8 * index, 4).value_or(0);
 }
 
 // The resource directory tree: type, then name, then language. An entry
@@ -124,13 +104,13 @@ std::optional<std::uint64_t> first_resource(const Reader& pe, const Sections& se
     if (!root) return std::nullopt;
     std::uint64_t directory = *root;
     for (int level = 0; level < 2; ++level) {
-        const auto named = pe.unsigned_at(directory + 12, 2);
-        const auto numbered = pe.unsigned_at(directory + 14, 2);
+        const auto named = pe.unsigned32_at(directory + 12, 2);
+        const auto numbered = pe.unsigned32_at(directory + 14, 2);
         if (!named || !numbered) return std::nullopt;
         std::optional<std::uint32_t> next;
         for (std::uint32_t i = 0; i < *named + *numbered && !next; ++i) {
-            const auto id = pe.unsigned_at(directory + 16 + 8 * i, 4);
-            const auto offset = pe.unsigned_at(directory + 20 + 8 * i, 4);
+            const auto id = pe.unsigned32_at(directory + 16 + 8 * i, 4);
+            const auto offset = pe.unsigned32_at(directory + 20 + 8 * i, 4);
             if (!id || !offset) return std::nullopt;
             if (level > 0 || (i >= *named && *id == type)) next = *offset;
         }
@@ -138,12 +118,12 @@ std::optional<std::uint64_t> first_resource(const Reader& pe, const Sections& se
         directory = *root + (*next & ~kSubdirectory);
     }
     // The language level's first entry leads to the data entry itself.
-    const auto named = pe.unsigned_at(directory + 12, 2);
-    const auto numbered = pe.unsigned_at(directory + 14, 2);
-    const auto entry = pe.unsigned_at(directory + 20, 4);
+    const auto named = pe.unsigned32_at(directory + 12, 2);
+    const auto numbered = pe.unsigned32_at(directory + 14, 2);
+    const auto entry = pe.unsigned32_at(directory + 20, 4);
     if (!named || !numbered || *named + *numbered == 0 || !entry || (*entry & kSubdirectory) != 0) return std::nullopt;
-    const auto data_rva = pe.unsigned_at(*root + *entry, 4);
-    const auto data_bytes = pe.unsigned_at(*root + *entry + 4, 4);
+    const auto data_rva = pe.unsigned32_at(*root + *entry, 4);
+    const auto data_bytes = pe.unsigned32_at(*root + *entry + 4, 4);
     if (!data_rva || !data_bytes) return std::nullopt;
     *bytes = *data_bytes;
     return sections.offset_of(*data_rva, *data_bytes);
@@ -169,8 +149,8 @@ ExportedSymbols read_pe_symbols(std::span<const std::uint8_t> file) {
 
     // IMAGE_EXPORT_DIRECTORY: NumberOfNames at 24, AddressOfNames at 32.
     const auto directory = sections.offset_of(exports_rva, 40);
-    const auto name_count = directory ? pe.unsigned_at(*directory + 24, 4) : std::nullopt;
-    const auto names_rva = directory ? pe.unsigned_at(*directory + 32, 4) : std::nullopt;
+    const auto name_count = directory ? pe.unsigned32_at(*directory + 24, 4) : std::nullopt;
+    const auto names_rva = directory ? pe.unsigned32_at(*directory + 32, 4) : std::nullopt;
     if (!name_count || !names_rva || *name_count > kMaxNames)
         return failure("a PE file whose export directory lies outside it");
     const auto names = *name_count == 0 ? std::optional<std::uint64_t>(0)
@@ -181,7 +161,7 @@ ExportedSymbols read_pe_symbols(std::span<const std::uint8_t> file) {
     exported.read = true;
     exported.format = wide ? "PE32+ (64-bit)" : "PE32 (32-bit)";
     for (std::uint32_t i = 0; i < *name_count; ++i) {
-        const auto name_rva = pe.unsigned_at(*names + 4 * i, 4);
+        const auto name_rva = pe.unsigned32_at(*names + 4 * i, 4);
         const auto name_at = name_rva ? sections.offset_of(*name_rva, 1) : std::nullopt;
         const auto text = name_at ? pe.string_at(*name_at) : std::nullopt;
         if (!text) return failure("a PE file with an export name outside it");
@@ -205,9 +185,9 @@ std::optional<std::string> read_pe_version(std::span<const std::uint8_t> file) {
                                      : std::nullopt;
     if (!info) return std::nullopt;
     for (std::uint64_t at = *info; at + 16 <= *info + bytes; at += 4) {
-        if (pe.unsigned_at(at, 4) != kFixedInfoSignature) continue;
-        const auto high = pe.unsigned_at(at + 8, 4);
-        const auto low = pe.unsigned_at(at + 12, 4);
+        if (pe.unsigned32_at(at, 4) != kFixedInfoSignature) continue;
+        const auto high = pe.unsigned32_at(at + 8, 4);
+        const auto low = pe.unsigned32_at(at + 12, 4);
         if (!high || !low) return std::nullopt;
         char version[48];
         const unsigned build = *low & 0xFFFF;

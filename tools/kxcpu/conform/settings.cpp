@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kxcodegen_reference.h"
-#include "series/parameter_items.hpp"
+#include "series/rules_shared_with_tools.hpp"
 #include "setup.hpp"
 
 namespace kxcli::conform {
