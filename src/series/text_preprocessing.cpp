@@ -82,6 +82,8 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
     return examine_extended_file_register(text, text.find(kBackslash), limits, count);
 }
 
+// Flattened: the views it takes apart and its small helpers stay in one function.
+[[gnu::flatten]]
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept {
