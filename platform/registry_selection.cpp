@@ -1,6 +1,5 @@
 #include "registry_selection.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "c_boundary.hpp"
+#include "environment.hpp"
 #include "kxplatform.h"
 #include "machine_registry.hpp"
 #include "never_destroyed.hpp"
@@ -49,10 +49,22 @@ void choose(int kind, std::shared_ptr<const RegistryStore> store, std::string_vi
     choose(s, kind, std::move(store), source);
 }
 
+// The file's name, or nothing for a name the system cannot take (on
+// Windows, text that is not UTF-8).
+std::optional<std::filesystem::path> file_path(const char* path) {
+    try {
+        return std::filesystem::path(reinterpret_cast<const char8_t*>(path));
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::nullopt;
+    }
+}
+
 // The whole file, its name in UTF-8; nothing if it cannot be opened or read
 // (a directory, say) or holds more than KX_REGISTRY_FILE_MAX_BYTES.
 std::optional<std::string> read_file(const char* path) {
-    std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path)), std::ios::binary);
+    const std::optional<std::filesystem::path> name = file_path(path);
+    if (!name) return std::nullopt;
+    std::ifstream file(*name, std::ios::binary);
     if (!file) return std::nullopt;
     std::string contents;
     char chunk[16384];
@@ -71,8 +83,7 @@ std::shared_ptr<const RegistryStore> parse(std::string_view text) {
 // The file KX_REGISTRY names, else the system's default file; nothing when
 // the machine's registry is the default.
 std::optional<std::string> default_registry_file() {
-    const char* named = std::getenv(kEnvironmentVariable);
-    if (named != nullptr && *named != '\0') return named;
+    if (std::optional<std::string> named = environment::variable(kEnvironmentVariable)) return named;
     return machine_registry::default_file();
 }
 

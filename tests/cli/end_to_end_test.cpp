@@ -290,7 +290,8 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
     ASSERT_EQ(probe.exit_status, 0) << probe.err;
     // The InstallPath of a root of n characters has n + (what the layout adds).
     std::ifstream written(file, std::ios::binary);
-    const std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string reg = kx::test::reg_file_text(
+        std::string((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>()));
     const std::size_t at = reg.find("\"InstallPath\"=\"") + 15;
     std::string install_path = reg.substr(at, reg.find('"', at) - at);
     for (std::size_t escape = install_path.find("\\\\"); escape != std::string::npos;
@@ -485,6 +486,12 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
     const ProcessResult read =
         run_kxcpu({"convert", "--registry", long_tl.path(), "--cpu-type", "0x1010", "D1"});
     EXPECT_EQ(read.exit_status, 0) << read.err;
+
+    // An expandable string is taken as written, and the message says so.
+    const TemporaryFile expandable(registry_naming(kx::test::reg_expand_string("%KX_LIBRARIES%/\\"), generator, generator));
+    const ProcessResult unexpanded = run_kxcpu({"convert", "--registry", expandable.path(), "D1"});
+    EXPECT_EQ(unexpanded.exit_status, 2);
+    EXPECT_THAT(unexpanded.err, HasSubstr("whose variables are not expanded: the plug-in reads \"%KX_LIBRARIES%/\\\" as written"));
 
     // A string value of an odd number of bytes ends without a NUL: read up to
     // the bytes the registry wrote.

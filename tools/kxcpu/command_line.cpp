@@ -504,6 +504,9 @@ int CommandLine::dispatch() {
         print_message(error.what());
     } catch (const std::bad_alloc&) {
         print_message("out of memory");
+    } catch (const std::exception& error) {
+        // What the system refused that no step above turned into words of its own.
+        print_message(error.what());
     }
     return kSetupFailed;
 }
@@ -545,6 +548,9 @@ int run(int argc, const char* const* argv) {
         return standard_output_written() ? status : kSetupFailed;
     } catch (const std::bad_alloc&) {
         print_message("out of memory");
+        return kSetupFailed;
+    } catch (const std::exception& error) {
+        print_message(error.what());
         return kSetupFailed;
     }
 }

@@ -1,9 +1,10 @@
 #include "locations.hpp"
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "environment.hpp"
 #include "exit_status.hpp"
 #include "system.hpp"
 #include "utf8_path.hpp"
@@ -29,10 +30,9 @@ std::string find_plugin(const std::string& given) {
         if (!path_exists(given)) not_found(given + " (--plugin: no such file)");
         return given;
     }
-    const char* named = std::getenv(kPluginEnvironmentVariable);
-    if (named != nullptr && *named != '\0') {
-        if (!path_exists(named)) not_found(std::string(named) + " ($" + kPluginEnvironmentVariable + ": no such file)");
-        return named;
+    if (const std::optional<std::string> named = kx::platform::environment::variable(kPluginEnvironmentVariable)) {
+        if (!path_exists(*named)) not_found(*named + " ($" + kPluginEnvironmentVariable + ": no such file)");
+        return *named;
     }
     // An installed tree keeps the plug-in in its private folder below the
     // libdir; the build tree in lib/ beside bin/.

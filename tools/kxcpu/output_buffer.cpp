@@ -29,12 +29,8 @@ void OutputBuffer::grow(std::size_t bytes) {
 namespace {
 
 void write_all(int fd, const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const long n = system::write_some(fd, data + done, size - done);
-        if (n < 0) throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
+    if (!system::write_text(fd, std::string_view(data, size)))
+        throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "registry_file.hpp"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "bridge/registry_value.hpp"
 #include "install_tree.hpp"
+#include "messages.hpp"
 #include "registry_template.hpp"
 #include "system.hpp"
 #include "utf8_path.hpp"
@@ -32,12 +34,12 @@ void substitute(std::string& text, std::string_view name, std::string_view value
 void warn_if_too_long(const std::string& file, const std::string& install_path, const std::string& root) {
     const std::size_t length = utf8_to_utf16(install_path).size();
     if (length <= kx::bridge::kFixedBufferCharacters) return;
-    std::fprintf(stderr,
-                 "kxcpu: warning: %s: its InstallPath %s has %zu characters, but the plug-in reads at most %zu: "
-                 "with this registry no host finds the code generator library (kxcpu says so and stops). Install "
-                 "under a shorter path, or name the tree by a shorter path with --install-root (a symbolic link "
-                 "to %s will do).\n",
-                 file.c_str(), install_path.c_str(), length, kx::bridge::kFixedBufferCharacters, root.c_str());
+    print_message("warning: " + file + ": its InstallPath " + install_path + " has " + std::to_string(length) +
+                  " characters, but the plug-in reads at most " +
+                  std::to_string(kx::bridge::kFixedBufferCharacters) +
+                  ": with this registry no host finds the code generator library (kxcpu says so and stops). "
+                  "Install under a shorter path, or name the tree by a shorter path with --install-root (a "
+                  "symbolic link to " + root + " will do).");
 }
 
 // InstallPath for the folder that holds CodeGenerator/: the folder and a
@@ -53,19 +55,25 @@ std::string install_path_for(const std::string& folder) {
     return path;
 }
 
-// The registry file's text for an InstallPath.
+// The registry file's bytes for an InstallPath.
 std::string registry_file_text(const std::string& install_path) {
     std::string text(kRegistryTemplate);
     substitute(text, "KX_REG_INSTALL_PATH", install_path);
     substitute(text, "KX_REG_GENERATOR_NAME", KXCPU_GENERATOR_FILE_NAME);
     if (!kWindowsRegistryFile) return text;
-    // reg.exe reads the lines of a Windows text file.
+    // As regedit writes it: reg import reads UTF-16LE with a byte order mark
+    // whatever the code page, and the lines of a Windows text file.
     std::string crlf;
     for (const char c : text) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    return crlf;
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : utf8_to_utf16(crlf)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -89,10 +97,11 @@ int run_registry(const CommandOptions& options) {
         throw SetupError("the registry file " + file + " cannot be written");
     warn_if_too_long(file, install_path, tree.root);
     if (!tree.has_generator)
-        std::fprintf(stderr, "kxcpu: warning: %s does not exist: the registry names it all the same\n",
-                     tree.generator.c_str());
-    std::printf("%s: InstallPath %s, with %s under the main, PKT and TL generator keys\n", file.c_str(),
-                install_path.c_str(), tree.generator.c_str());
+        print_message("warning: " + tree.generator + " does not exist: the registry names it all the same");
+    const std::string written =
+        file + ": InstallPath " + install_path + ", with " + tree.generator + " under the main, PKT and TL generator keys\n";
+    if (!system::write_text(system::kStandardOutput, written))
+        throw SetupError(std::string("writing the output failed: ") + std::strerror(errno));
     return kAllConverted;
 }
 

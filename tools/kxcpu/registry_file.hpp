@@ -2,7 +2,7 @@
 // generator library of an install tree under the three generator keys. It
 // is byte for byte the file cmake --install writes for that tree: the same
 // template (codegen/cmake/kxcpu.reg.in), the same InstallPath, the same
-// line ends, the same warning when InstallPath is longer than the plug-in
+// line ends and encoding, the same warning when InstallPath is longer than the plug-in
 // reads.
 #ifndef KXCPU_CLI_REGISTRY_FILE_HPP
 #define KXCPU_CLI_REGISTRY_FILE_HPP

@@ -1,15 +1,16 @@
 #include "registry_report.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <new>
 
+#include "environment.hpp"
 #include "exit_status.hpp"
 #include "file_contents.hpp"
 #include "bridge/registry_value.hpp"
 #include "kxplatform.hpp"
 #include "registry_file.hpp"
+#include "system.hpp"
 #include "utf8_path.hpp"
 #include "wide_text.hpp"
 
@@ -28,12 +29,22 @@ std::string as_path(std::string text) {
 
 std::string quoted(std::u16string_view text) { return (std::string(1, '"') += utf16_to_utf8(text)) += '"'; }
 
+// A key missing from the machine's registry may have been imported into the
+// other view of 64-bit Windows.
+std::string missing_key(std::u16string_view key, bool machine) {
+    std::string text = "the key " + quoted(key) + " is missing";
+    if (const std::optional<std::string> view = machine ? system::registry_view_holding(key) : std::nullopt)
+        text += " from this view, but the " + *view + " holds it: import the registry file with " +
+                system::registry_import_switch() + " for this kxcpu";
+    return text;
+}
+
 // Why a value that discovery needs was not read, in words.
 std::string value_problem(const ValueReading& reading, std::u16string_view key,
-                          std::u16string_view value) {
+                          std::u16string_view value, bool machine) {
     const std::string named = "the value " + quoted(value) + " of key " + quoted(key);
     switch (reading.problem) {
-    case ValueProblem::MissingKey: return "the key " + quoted(key) + " is missing";
+    case ValueProblem::MissingKey: return missing_key(key, machine);
     case ValueProblem::MissingValue: return named + " is missing";
     case ValueProblem::TooLong:
         return named + " is longer than the " + std::to_string(kx::bridge::kFixedBufferCharacters) +
@@ -46,11 +57,19 @@ std::string value_problem(const ValueReading& reading, std::u16string_view key,
 }
 
 // Why discovery stopped at this block, in words; empty when it did not.
-std::string location_problem(const LibraryLocation& location, const GeneratorKey& key) {
+std::string location_problem(const LibraryLocation& location, const GeneratorKey& key, bool machine) {
     if (!location.install_path.read())
-        return value_problem(location.install_path, kCurrentVersionKey, kInstallPathValue);
-    if (!location.name->read()) return value_problem(*location.name, key.key, kGeneratorNameValue);
+        return value_problem(location.install_path, kCurrentVersionKey, kInstallPathValue, machine);
+    if (!location.name->read()) return value_problem(*location.name, key.key, kGeneratorNameValue, machine);
     return {};
+}
+
+// The plug-in takes an expandable string as it stands: a %VARIABLE% in
+// InstallPath names a folder of that very name.
+std::string unexpanded_variable(const ValueReading& install_path) {
+    if (install_path.type != KX_REG_EXPAND_SZ || install_path.text.find(u'%') == std::u16string::npos) return {};
+    return "; InstallPath is an expandable string (REG_EXPAND_SZ) whose variables are not expanded: the plug-in "
+           "reads " + quoted(std::u16string_view(install_path.text)) + " as written, so write the folder itself (a REG_SZ value)";
 }
 
 // kxcpu's own reading ran out of memory: that ends the run, rather than
@@ -86,7 +105,7 @@ std::string how_to_register(const RegistryReport& report) {
                "): install it, " + other;
     if (machine)
         return "Register the generator of this folder as an administrator: `" + command + " && reg import kxcpu.reg " +
-               (sizeof(void*) == 4 ? "/reg:32" : "/reg:64") + "`, " + other;
+               system::registry_import_switch() + "`, " + other;
     return "Register the generator of this tree: `" + command + "`, " + other;
 }
 
@@ -138,7 +157,7 @@ RegistryReport read_registry_report() {
         if (location.name) read_or_throw(*location.name);
         entry.read = location.name.has_value();
         if (!location.found()) {
-            stopped = location_problem(location, *entry.key);
+            stopped = location_problem(location, *entry.key, report.kind == KX_REGISTRY_MACHINE);
             entry.problem = entry.read ? stopped : "not read: " + stopped;
             continue;
         }
@@ -146,6 +165,7 @@ RegistryReport read_registry_report() {
         const std::u16string formed_path = location.path();
         entry.path = as_path(utf16_to_utf8(formed_path));
         try_load(entry, formed_path);
+        if (!entry.loads) entry.problem += unexpanded_variable(location.install_path);
     }
     return report;
 }
@@ -172,9 +192,8 @@ void require_generator(const RegistryReport& report, GeneratorKind kind) {
     if (entry.loads) return;
     const std::string fix = how_to_register(report);
     if (report.kind == KX_REGISTRY_FILE && !report.source_readable) {
-        const char* named = std::getenv("KX_REGISTRY");
-        const std::string how = named != nullptr && *named != '\0' ? "named by KX_REGISTRY"
-                                                                    : "the default of libkxplatform";
+        const std::string how = kx::platform::environment::variable("KX_REGISTRY") ? "named by KX_REGISTRY"
+                                                                                  : "the default of libkxplatform";
         throw SetupError("the registry file " + report.source + " (" + how + ") was not found. " +
                          fix);
     }

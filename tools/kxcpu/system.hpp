@@ -5,7 +5,9 @@
 #define KXCPU_CLI_SYSTEM_HPP
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kxcli::system {
@@ -36,6 +38,15 @@ void close_file(int fd) noexcept;
 // errno set; EINTR is retried inside.
 long read_some(int fd, char* buffer, std::size_t size) noexcept;
 long write_some(int fd, const char* data, std::size_t size) noexcept;
+// All of text, through write_some; false when a write failed (errno says why).
+inline bool write_text(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const long n = write_some(fd, text.data(), text.size());
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 // Standard input is a terminal (or there is none): nothing to read unasked.
 bool standard_input_is_terminal() noexcept;
@@ -49,6 +60,14 @@ struct Terminal {
     bool colour = false;
 };
 Terminal standard_output_terminal() noexcept;
+
+// The view of 64-bit Windows' registry that holds a key of
+// HKEY_LOCAL_MACHINE missing from the view of this process ("64-bit view");
+// nothing when no other view holds it, and on systems without views.
+std::optional<std::string> registry_view_holding(std::u16string_view key);
+// The switch of reg import that imports into the view this kxcpu reads
+// (/reg:32 for a 32-bit program, /reg:64 for a 64-bit one).
+inline const char* registry_import_switch() noexcept { return sizeof(void*) == 4 ? "/reg:32" : "/reg:64"; }
 
 }  // namespace kxcli::system
 

@@ -63,4 +63,6 @@ Terminal standard_output_terminal() noexcept {
     return terminal;
 }
 
+std::optional<std::string> registry_view_holding(std::u16string_view) { return std::nullopt; }
+
 }  // namespace kxcli::system
