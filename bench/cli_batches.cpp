@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "batch.hpp"
+#include "commands/batch.hpp"
 #include "corpus.hpp"
 
 namespace kxbench {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "designation_input.hpp"
-#include "display_text.hpp"
+#include "input/designation_input.hpp"
+#include "text/display_text.hpp"
 #include "exit_status.hpp"
-#include "line_reader.hpp"
+#include "input/line_reader.hpp"
 #include "support/temp_dir.hpp"
-#include "system.hpp"
+#include "system/system.hpp"
 
 namespace kxcli {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "columns.hpp"
-#include "display_text.hpp"
+#include "output/columns.hpp"
+#include "text/display_text.hpp"
 #include "kxcpu_plc_va.h"
-#include "number_text.hpp"
-#include "row_writer.hpp"
+#include "output/number_text.hpp"
+#include "output/row_writer.hpp"
 #include "support/temp_dir.hpp"
-#include "system.hpp"
-#include "terminal_layout.hpp"
+#include "system/system.hpp"
+#include "output/terminal_layout.hpp"
 
 namespace kxcli {
 namespace {

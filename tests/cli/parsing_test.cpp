@@ -10,12 +10,12 @@
 
 #include "command_line.hpp"
 #include "exit_status.hpp"
-#include "generator_selection.hpp"
-#include "models.hpp"
+#include "setup/generator_selection.hpp"
+#include "setup/models.hpp"
 #include "options.hpp"
-#include "parameter_block.hpp"
-#include "record_hex.hpp"
-#include "record_lines.hpp"
+#include "setup/parameter_block.hpp"
+#include "input/record_hex.hpp"
+#include "input/record_lines.hpp"
 
 namespace kxcli {
 namespace {

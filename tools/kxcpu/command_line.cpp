@@ -15,12 +15,12 @@
 #include "conform/sanitizer_runtime.hpp"
 #include "exit_status.hpp"
 #include "help_format.hpp"
-#include "locations.hpp"
+#include "setup/locations.hpp"
 #include "messages.hpp"
-#include "models.hpp"
+#include "setup/models.hpp"
 #include "options.hpp"
-#include "system.hpp"
-#include "versions.hpp"
+#include "system/system.hpp"
+#include "setup/versions.hpp"
 
 namespace kxcli {
 namespace {

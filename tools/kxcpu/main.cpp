@@ -7,7 +7,7 @@
 
 #include "command_line.hpp"
 #include "exit_status.hpp"
-#include "system.hpp"
+#include "system/system.hpp"
 
 namespace {
 
