@@ -1,7 +1,7 @@
 # The default registry file: it registers the reference generator under the
 # main, PKT and TL code generator keys. Used at configure time and, in script
 # mode, at install time; kxcpu registry --write fills in the same template
-# the same way (tools/kxcpu/registry_file.cpp), and a test holds the two to
+# the same way (tools/kxcpu/commands/registry_file.cpp), and a test holds the two to
 # the same bytes.
 
 set(KX_REGISTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/kxcpu.reg.in")

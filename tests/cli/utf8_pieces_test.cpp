@@ -1,7 +1,7 @@
 // The cut before an unfinished UTF-8 sequence, where a console write ends.
 #include <gtest/gtest.h>
 
-#include "utf8_pieces.hpp"
+#include "text/utf8_pieces.hpp"
 
 namespace kxcli::testing {
 namespace {

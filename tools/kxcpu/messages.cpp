@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "system.hpp"
+#include "system/system.hpp"
 
 namespace kxcli {
 namespace {

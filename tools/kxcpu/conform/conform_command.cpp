@@ -15,10 +15,10 @@
 #include "conform/sanitizer_runtime.hpp"
 #include "conform/settings.hpp"
 #include "exit_status.hpp"
-#include "row_writer.hpp"
-#include "system.hpp"
-#include "terminal_layout.hpp"
-#include "utf8_path.hpp"
+#include "output/row_writer.hpp"
+#include "system/system.hpp"
+#include "output/terminal_layout.hpp"
+#include "text/utf8_path.hpp"
 
 namespace kxcli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "kxcodegen_reference.h"
 #include "series/rules_shared_with_tools.hpp"
-#include "setup.hpp"
+#include "setup/setup.hpp"
 
 namespace kxcli::conform {
 namespace {
