@@ -72,7 +72,7 @@ Cell cell_of(const Row& row, Column column) noexcept {
     case Column::Meaning:
         if (!sent) return Cell::of_text(row.problem);
         return Cell::of_text(row.meaning.empty() ? result_meaning(row.result) : row.meaning);
-    case Column::Extra: break; // its field is the writer's to pick (cell_of(row, spec))
+    case Column::Extra: break; // its field is the writer's to pick (the ColumnSpec overload of cell_of)
     }
     return Cell::null();
 }
