@@ -1,17 +1,18 @@
-// What the kxcpu-against-the-library programs run on the same lines: kxcpu's
-// own batch (read and check the lines, convert, write the rows to the null
-// device) and a plain loop that makes each line a host string, calls the
-// operation and releases what it got.
+// What kxcpu's instruction gate runs on the same lines: kxcpu's own batch
+// (read and check the lines, convert, write the rows) and the plain C loop
+// of plain_loop.c, which writes the same bytes.
 #ifndef KXCPU_BENCH_CLI_BATCHES_HPP
 #define KXCPU_BENCH_CLI_BATCHES_HPP
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "library_host.hpp"
 #include "options.hpp"
+#include "plain_loop.h"
 
 namespace kxbench {
 
@@ -23,12 +24,10 @@ public:
     LineFile(const LineFile&) = delete;
     LineFile& operator=(const LineFile&) = delete;
 
-    const std::vector<std::string>& lines() const { return lines_; }
     std::string path() const { return path_.string(); }
 
 private:
     std::filesystem::path path_;
-    std::vector<std::string> lines_;
 };
 
 enum class CliCommand { Convert, Check };
@@ -36,16 +35,33 @@ enum class CliCommand { Convert, Check };
 struct CliFormat {
     const char* name;
     kxcli::OutputFormat format;
+    int plain_format;
 };
-inline constexpr CliFormat kCliFormats[] = {{"table", kxcli::OutputFormat::Table},
-                                            {"JSON", kxcli::OutputFormat::Json},
-                                            {"CSV", kxcli::OutputFormat::Csv}};
+inline constexpr CliFormat kCliFormats[] = {{"table", kxcli::OutputFormat::Table, PLAIN_TABLE},
+                                            {"JSON", kxcli::OutputFormat::Json, PLAIN_JSON},
+                                            {"CSV", kxcli::OutputFormat::Csv, PLAIN_CSV}};
 
-// DeviceConvert kind 0 or DeviceCheckConvert of each line, as a host writes it.
-void library_loop(const PluginHost& host, CliCommand command, const std::vector<std::string>& lines);
+// The plain loop for a command and format over the lines of path: set up
+// with kxcpu's words for the corpus, its table's widths measured by a first
+// pass over the file.
+class PlainBatch {
+public:
+    PlainBatch(const PluginHost& host, CliCommand command, const CliFormat& format, const std::string& path);
+    // Writes every row to out.
+    void run(std::FILE* out);
 
-// kxcpu convert or check of the file, in the format, to the null device.
-void cli_batch(const PluginHost& host, CliCommand command, kxcli::OutputFormat format, const std::string& path);
+private:
+    std::string path_;
+    std::vector<std::string> meanings_;
+    std::vector<const char*> meaning_texts_;
+    std::vector<std::string> names_;
+    std::vector<const char*> name_texts_;
+    PlainLoop loop_{};
+};
+
+// kxcpu convert or check of the file, in the format, to fd.
+void cli_batch(const PluginHost& host, CliCommand command, kxcli::OutputFormat format, const std::string& path,
+               int fd);
 
 }  // namespace kxbench
 

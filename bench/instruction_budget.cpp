@@ -28,20 +28,22 @@ constexpr std::string_view kMeasureArgument = "--measure";
 // targets (350, 400, 450, 500, 300, 130 instructions; no allocation) where
 // they are reached, else a little above what the Release build costs now
 // (the README's performance section has the figures). Where the instructions
-// of D100 go: the reference generator's three calls about 250 (the parse 150
-// of them), the plug-in's own steps about 230 (the dispatch through the
-// operation table 25, reading and placing the text 55 and the generator
-// buffer's zeros 14, the three calls through the bridge 25, the checks and
-// outputs of the conversion's steps the rest).
+// of D100 go: the reference generator's three calls about 235 (the parse 150
+// of them, 35 and 32 the kind and range questions), the plug-in's own steps
+// about 265 (the dispatch through the operation table 28, reading and placing
+// the text 65 with the generator buffer's zeros 14, the three calls through
+// the bridge 30, the checks and outputs of the conversion's steps the rest).
+// #D100: the plug-in's 165 up to the generator's refusal (83 of its own).
+// Kind 3: the generator's writing 185, the host string 42, the plug-in 100.
 constexpr struct {
-    double convert_d100 = 520;        // target 350
-    double convert_d100_points = 605; // target 400
-    double convert_list_points = 620; // target 450
-    double check_d100 = 650;          // target 500
+    double convert_d100 = 515;        // target 350
+    double convert_d100_points = 600; // target 400
+    double convert_list_points = 590; // target 450
+    double check_d100 = 645;          // target 500
     double check_allocations = 0;
-    double text_d100 = 345;           // target 300
+    double text_d100 = 330;           // target 300
     double text_allocations = 0;
-    double fast_reject = 285;         // target 130: the plug-in's part up to the generator's answer is 165
+    double fast_reject = 285;         // target 130
 } kBudgets;
 
 enum class Points { None, Given };

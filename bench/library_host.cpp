@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "models.hpp"
-#include "parameter_block.hpp"
+#include "setup/models.hpp"
+#include "setup/parameter_block.hpp"
 
 namespace kxbench {
 namespace {

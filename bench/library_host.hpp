@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "corpus.hpp"
-#include "cpu_session.hpp"
+#include "setup/cpu_session.hpp"
 #include "kxcodegen.h"
 #include "kxplatform.hpp"
-#include "plugin_library.hpp"
+#include "setup/plugin_library.hpp"
 
 namespace kxbench {
 

@@ -73,6 +73,19 @@ function(kx_self_contained target)
   endif()
 endfunction()
 
+# kx_strip_installed(<target> <destination> <component>): on Windows the
+# installed program or DLL, and so the one in the zip, is stripped of its
+# debug information (kxcpu.exe has 36 MB of it; 4 MB are left). The build
+# tree keeps it for debugging.
+function(kx_strip_installed target destination component)
+  if(NOT WIN32 OR NOT CMAKE_STRIP)
+    return()
+  endif()
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\")"
+          COMPONENT ${component})
+endfunction()
+
 # A shared library with hidden symbols by default and every reference resolved
 # at link time (a DLL always is; see KX_NO_UNDEFINED_CHECK).
 function(kx_shared_library target)

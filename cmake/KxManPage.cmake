@@ -31,7 +31,7 @@ endfunction()
 kx_help(main)
 execute_process(COMMAND "${KXCPU}" --version OUTPUT_VARIABLE version)
 string(REGEX MATCH "^kxcpu [^\n]+" version "${version}")
-string(REGEX REPLACE "^[^\n]*\nSubcommands:\n" "" commands "${main}")
+string(REGEX REPLACE "^.*\nCommands:\n" "" commands "${main}")
 string(REGEX REPLACE "\n\n.*$" "" commands "${commands}")
 string(REGEX MATCHALL "(^|\n)  [a-z]+" commands "${commands}")
 

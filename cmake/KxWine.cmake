@@ -18,8 +18,11 @@ endif()
 set(KX_WINEPREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 # Test programs find the compiler's runtime DLLs through WINEPATH (the
 # programs we ship carry their runtime; see kx_self_contained), and the
-# reference generator, which the generator's own tests link.
-set(kx_runtime_path "Z:${KX_LIBRARY_DIR}/CodeGenerator;")
+# reference generator, which the generator's own tests link. The fake
+# generators find the control library they share with the test in bin/
+# through it too: a library loaded by the platform has its own folder
+# searched in place of the program's.
+set(kx_runtime_path "Z:${KX_LIBRARY_DIR}/CodeGenerator;Z:${CMAKE_RUNTIME_OUTPUT_DIRECTORY};")
 foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
                   OUTPUT_VARIABLE runtime_file OUTPUT_STRIP_TRAILING_WHITESPACE)

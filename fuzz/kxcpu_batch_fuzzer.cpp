@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "batch.hpp"
-#include "cpu_session.hpp"
-#include "designation_input.hpp"
+#include "commands/batch.hpp"
+#include "setup/cpu_session.hpp"
+#include "input/designation_input.hpp"
 #include "fuzz_files.hpp"
-#include "line_reader.hpp"
-#include "models.hpp"
-#include "output_buffer.hpp"
-#include "plugin_library.hpp"
-#include "system.hpp"
+#include "input/line_reader.hpp"
+#include "setup/models.hpp"
+#include "output/output_buffer.hpp"
+#include "setup/plugin_library.hpp"
+#include "system/system.hpp"
 
 namespace {
 

@@ -67,8 +67,11 @@ KXPLATFORM_API int KX_CDECL kx_wstr_overwrite(kx_wstr s, const char16_t* units, 
 KXPLATFORM_API size_t KX_CDECL kx_wstr_to_utf8(kx_wstr s, char* out, size_t capacity);
 
 /* ---- Task memory -----------------------------------------------------------
- * Served by the global operator new, so a host that replaces it governs task
- * memory too. Host strings are task memory as well. */
+ * On Windows the COM task allocator (CoTaskMemAlloc/CoTaskMemFree), shared by
+ * every module of the process whatever its C++ runtime. Elsewhere the global
+ * operator new of the process, so a host that replaces it governs task
+ * memory too (a Windows DLL keeps the operator new it was linked with).
+ * Host strings are task memory as well. */
 /* NULL when memory runs out; size 0 gives a unique pointer. Aligned for every
    fundamental type (as the system allocator aligns: on 32-bit Windows that is
    8 bytes, less than max_align_t there). */
@@ -86,6 +89,7 @@ KXPLATFORM_API void KX_CDECL kx_task_free(void* p);
 typedef struct kx_reg_key_* kx_reg_key;
 #define KX_HKEY_LOCAL_MACHINE ((kx_reg_key)(uintptr_t)0x80000002u)
 #define KX_REG_SZ 1u
+#define KX_REG_EXPAND_SZ 2u /* read as written: nothing expands its %VARIABLES% */
 #define KX_REG_OK 0L
 #define KX_REG_NOT_FOUND 2L
 #define KX_REG_MORE_DATA 234L
@@ -171,8 +175,12 @@ KXPLATFORM_API const char* KX_CDECL kx_registry_skipped_line_file(size_t index);
 KXPLATFORM_API const char* KX_CDECL kx_reg_value_file(kx_reg_key key, const char16_t* name);
 
 /* ---- Dynamic loading ----------------------------------------------------------
- * Backslashes in the path are taken as '/' (on Windows the path goes to
- * LoadLibraryW as it is). */
+ * Backslashes in the path are taken as '/'. On Windows a path with a folder
+ * is made absolute and loaded with LoadLibraryExW(LOAD_WITH_ALTERED_SEARCH_PATH),
+ * so that the library's own DLLs are found beside it, and the library is
+ * pinned: it stays loaded until the process ends, since a DLL with its own
+ * static C++ runtime leaks on every unload. kx_module_free is still called
+ * once per load; loading the same path again is then cheap. */
 typedef struct kx_module_* kx_module;
 /* NULL when it cannot be loaded. */
 KXPLATFORM_API kx_module KX_CDECL kx_module_load(const char16_t* path);

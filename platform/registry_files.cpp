@@ -28,7 +28,13 @@ std::string utf8_of(const std::filesystem::path& path) {
 std::vector<std::string> fragments_of(const std::string& path) {
     std::vector<std::string> names;
     std::error_code error;
-    std::filesystem::directory_iterator entries(path_of(path + ".d"), error);
+    std::filesystem::path folder;
+    try {
+        folder = path_of(path + ".d");
+    } catch (const std::filesystem::filesystem_error&) {
+        return names;
+    }
+    std::filesystem::directory_iterator entries(folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::filesystem::path& entry = entries->path();
         // Whatever is named so, a folder too: one that cannot be read says so.
@@ -37,14 +43,20 @@ std::vector<std::string> fragments_of(const std::string& path) {
         if (names.size() == kMaxFragments) break;
     }
     std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = utf8_of(path_of(path + ".d") / path_of(name));
+    for (std::string& name : names) name = utf8_of(folder / path_of(name));
     return names;
 }
 
 }  // namespace
 
 std::optional<std::string> read_registry_file(const std::string& path) {
-    std::ifstream file(path_of(path), std::ios::binary);
+    std::filesystem::path name;
+    try {
+        name = path_of(path);
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::nullopt;  // a name the system cannot take (on Windows, text that is not UTF-8)
+    }
+    std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
     std::string contents;
     char chunk[16384];

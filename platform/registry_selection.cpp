@@ -1,6 +1,5 @@
 #include "registry_selection.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "c_boundary.hpp"
+#include "environment.hpp"
 #include "kxplatform.h"
 #include "machine_registry.hpp"
 #include "never_destroyed.hpp"
@@ -56,8 +56,7 @@ std::shared_ptr<const RegistryStore> parse(std::string_view text) {
 // The file KX_REGISTRY names, else the system's default file; nothing when
 // the machine's registry is the default.
 std::optional<std::string> default_registry_file() {
-    const char* named = std::getenv(kEnvironmentVariable);
-    if (named != nullptr && *named != '\0') return named;
+    if (std::optional<std::string> named = environment::variable(kEnvironmentVariable)) return named;
     return machine_registry::default_file();
 }
 

@@ -1,10 +1,11 @@
 # The default registry file: it registers the reference generator under the
 # main, PKT and TL code generator keys. Used at configure time and, in script
 # mode, at install time; kxcpu registry --write fills in the same template
-# the same way (tools/kxcpu/registry_file.cpp), and a test holds the two to
+# the same way (tools/kxcpu/commands/registry_file.cpp), and a test holds the two to
 # the same bytes.
 
 set(KX_REGISTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/kxcpu.reg.in")
+include("${CMAKE_CURRENT_LIST_DIR}/KxUtf16.cmake")
 
 # The longest InstallPath the plug-in reads: 127 characters and the NUL.
 set(KX_INSTALL_PATH_LIMIT 127)
@@ -23,10 +24,11 @@ endfunction()
 # kx_write_registry_file(<file> <library directory> <generator file name> [WINDOWS])
 # InstallPath is the library directory followed by a backslash, since the
 # plug-in appends "CodeGenerator\<name>" to it; with WINDOWS the directory is
-# written as a Windows path and the file with CRLF line ends. A longer InstallPath than the plug-in reads makes
+# written as a Windows path and the file as regedit writes it: UTF-16LE with
+# a byte order mark, CRLF line ends. A longer InstallPath than the plug-in reads makes
 # every host find no code generator library, with nothing but 0x1802001 to
-# show for it, so it is warned about here. (Its length is counted in bytes:
-# exact for an ASCII path, too much for others.)
+# show for it, so it is warned about here. Its length is counted in UTF-16
+# units, as the plug-in reads it.
 function(kx_write_registry_file file library_dir generator_name)
   cmake_parse_arguments(ARG "WINDOWS" "" "" ${ARGN})
   if(ARG_WINDOWS)
@@ -36,7 +38,7 @@ function(kx_write_registry_file file library_dir generator_name)
   else()
     set(install_path "${library_dir}/\\")
   endif()
-  string(LENGTH "${install_path}" length)
+  kx_utf16_length(length "${install_path}")
   if(length GREATER KX_INSTALL_PATH_LIMIT)
     message(WARNING
       "${file}: its InstallPath ${install_path} has ${length} characters, but the plug-in reads "
@@ -51,8 +53,10 @@ function(kx_write_registry_file file library_dir generator_name)
   set(KX_REG_INSTALL_PATH "${escaped}")
   set(KX_REG_GENERATOR_NAME "${generator_name}")
   if(ARG_WINDOWS)
-    # reg.exe reads the lines of a Windows text file.
-    configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY NEWLINE_STYLE CRLF)
+    file(READ "${KX_REGISTRY_TEMPLATE}" template)
+    string(CONFIGURE "${template}" text @ONLY)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    kx_write_utf16le_file("${file}" "${text}")
   else()
     configure_file("${KX_REGISTRY_TEMPLATE}" "${file}" @ONLY)
   endif()

@@ -19,9 +19,9 @@ void DesignationText::append_number(std::uint64_t value, unsigned radix) {
     std::size_t end = size_ + 1;
     for (std::uint64_t rest = value / radix; rest != 0; rest /= radix) ++end;
     units_[size_ = end] = u'\0';
+    constexpr std::u16string_view kDigits = u"0123456789ABCDEF";
     do {
-        const auto digit = static_cast<unsigned>(value % radix);
-        units_[--end] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + digit - 10);
+        units_[--end] = kDigits[value % radix];
         value /= radix;
     } while (value != 0);
 }
@@ -91,7 +91,9 @@ const Device* designated_device(const EDevCode& record) {
 
 bool names_a_designation(const EDevCode& record) { return designated_device(record) != nullptr; }
 
-std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
+// Flattened: the record's checks and the writing become one function, so that
+// a short text does not pay a call for each helper.
+[[gnu::flatten]] std::uint32_t write_designation(const EDevCode& record, DesignationText& text) {
     text.clear();
     const Device* device = designated_device(record);
     if (!device) return KX_CG_BAD_RECORD;

@@ -164,8 +164,9 @@ constexpr unsigned name_symbol(char16_t c) {
 }
 
 // The names as a tree of their units: node 0 is the empty prefix, each other
-// node a prefix of some name; the node where a name ends holds its device or
-// qualifier. No name goes on with kNoSymbol.
+// node a prefix of some name. Each node holds the device and the qualifier of
+// the longest names that are its prefix or itself, so the last node a walk
+// reaches answers for it. No name goes on with kNoSymbol.
 struct alignas(32) NameNode { // (32 bytes: a node's place is its number shifted)
     std::array<std::uint8_t, kNameSymbols + 1> next{}; // the node one symbol on; 0 for none
     std::uint8_t device = kNoIndex;                     // into kDevices
@@ -194,6 +195,15 @@ constexpr NameTree<Capacity> build_name_tree() {
     for (std::size_t i = 0; i < kDevices.size(); ++i) tree.node_of(kDevices[i].name).device = static_cast<std::uint8_t>(i);
     for (std::size_t i = 0; i < kQualifiers.size(); ++i)
         tree.node_of(kQualifiers[i].name).qualifier = static_cast<std::uint8_t>(i);
+    // A node comes after its parent: in order, each inherits what its parent holds by then.
+    for (std::size_t parent = 0; parent < tree.size; ++parent) {
+        for (const std::uint8_t child : tree.nodes[parent].next) {
+            if (child == 0) continue;
+            NameNode& node = tree.nodes[child];
+            if (node.device == kNoIndex) node.device = tree.nodes[parent].device;
+            if (node.qualifier == kNoIndex) node.qualifier = tree.nodes[parent].qualifier;
+        }
+    }
     return tree;
 }
 
@@ -212,16 +222,16 @@ struct NamesAt {
 // The names that start the units from text up to end, without regard to
 // case; nothing at or past end is read.
 constexpr NamesAt names_at(const char16_t* text, const char16_t* end) {
-    NamesAt found;
+    const std::size_t walk = std::min<std::size_t>(detail::kLongestName, static_cast<std::size_t>(end - text));
     std::size_t node = 0;
-    for (std::size_t length = 0; length < detail::kLongestName && text + length != end; ++length) {
-        node = detail::kNameTree.nodes[node].next[detail::name_symbol(text[length])];
-        if (node == 0) break;
-        const detail::NameNode& reached = detail::kNameTree.nodes[node];
-        if (reached.device != kNoIndex) found.device = &kDevices[reached.device];
-        if (reached.qualifier != kNoIndex) found.qualifier = &kQualifiers[reached.qualifier];
+    for (std::size_t length = 0; length < walk; ++length) {
+        const std::size_t next = detail::kNameTree.nodes[node].next[detail::name_symbol(text[length])];
+        if (next == 0) break;
+        node = next;
     }
-    return found;
+    const detail::NameNode& reached = detail::kNameTree.nodes[node];
+    return {reached.device == kNoIndex ? nullptr : &kDevices[reached.device],
+            reached.qualifier == kNoIndex ? nullptr : &kQualifiers[reached.qualifier]};
 }
 
 // Every row of the device name table is a device or a qualifier here.

@@ -61,7 +61,7 @@ ValueReading read_fixed(kx_reg_key key, const char16_t* name) {
     const long status = kx_reg_query_value(key, name, &type, buffer.data(), &bytes);
     if (status == KX_REG_MORE_DATA) return failed(ValueProblem::TooLong);
     if (status != KX_REG_OK) return failed_read(status);
-    return {ValueProblem::None, text_of(buffer.data(), buffer.size(), bytes)};
+    return {ValueProblem::None, text_of(buffer.data(), buffer.size(), bytes), type};
 }
 
 // 256 doubled until it is at least `bytes`; the unit of the result is UTF-16
@@ -86,7 +86,7 @@ ValueReading read_sized(kx_reg_key key, const char16_t* name) {
         status != KX_REG_OK) {
         return failed_read(status);
     }
-    return {ValueProblem::None, text_of(buffer.data(), buffer.size(), bytes)};
+    return {ValueProblem::None, text_of(buffer.data(), buffer.size(), bytes), type};
 }
 
 }  // namespace

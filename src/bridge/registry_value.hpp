@@ -5,6 +5,7 @@
 #define KX_BRIDGE_REGISTRY_VALUE_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,8 @@ enum class ValueProblem {
 
 struct ValueReading {
     ValueProblem problem = ValueProblem::None;
-    std::u16string text;  // the value, when problem is None
+    std::u16string text;     // the value, when problem is None
+    std::uint32_t type = 0;  // its registry type (KX_REG_SZ, ...), when problem is None
     bool read() const noexcept { return problem == ValueProblem::None; }
 };
 

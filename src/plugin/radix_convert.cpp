@@ -43,7 +43,8 @@ std::int32_t to_long(std::u16string_view digits, int radix) {
 std::uint32_t radix_convert_text(std::u16string_view text, std::int32_t radix,
                                  std::int32_t* number) noexcept {
     if (text.empty()) return KXCPU_BAD_DEVICE;
-    const auto is_digit = radix == 10 ? is_decimal_digit : is_hex_digit;
+    const bool decimal = radix == 10;
+    const auto is_digit = [decimal](char16_t c) { return decimal ? is_decimal_digit(c) : is_hex_digit(c); };
     if (!is_digit(text.front())) return KXCPU_BAD_DEVICE;
     for (char16_t c : text) {
         if (!is_digit(c)) return KXCPU_BAD_NUMBER;

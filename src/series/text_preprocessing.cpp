@@ -46,11 +46,16 @@ std::int32_t read_decimal_prefix(std::u16string_view text) {
 }
 
 // Where the suffix of the file register part begins: its first "SZ", else its
-// first "." or "Z", else its end.
+// first "." or "Z", else its end. (One walk: the first "SZ" is the first S
+// that a Z follows.)
 std::size_t suffix_position(std::u16string_view tail) {
-    if (const std::size_t sz = tail.find(u"SZ"); sz != tail.npos) return sz;
-    if (const std::size_t mark = tail.find_first_of(u".Z"); mark != tail.npos) return mark;
-    return tail.size();
+    std::size_t mark = tail.npos;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char16_t c = tail[i];
+        if (c == u'S' && i + 1 < tail.size() && tail[i + 1] == u'Z') return i;
+        if ((c == u'.' || c == u'Z') && mark == tail.npos) mark = i;
+    }
+    return mark == tail.npos ? tail.size() : mark;
 }
 
 ExtendedFileRegister failed(std::uint32_t result) { return {result, false, 0, {}}; }
@@ -77,6 +82,8 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text,
     return examine_extended_file_register(text, text.find(kBackslash), limits, count);
 }
 
+// Flattened: the views it takes apart and its small helpers stay in one function.
+[[gnu::flatten]]
 ExtendedFileRegister examine_extended_file_register(std::u16string_view text, std::size_t backslash,
                                                     FileRegisterLimits limits,
                                                     std::int32_t* count) noexcept {

@@ -181,8 +181,8 @@ std::optional<PreparedText> rewrite_extended_file_register(std::u16string_view t
 // examine_extended_file_register.
 inline PreparedText prepare_placed_text(std::u16string_view text, std::size_t backslash, FileRegisterLimits limits,
                                         std::int32_t* count, GeneratorText& out) noexcept {
-    // Only a text with a backslash can be an extended file register address.
-    if (backslash != text.npos) {
+    // Only an extended file register address is handed to the rewrite.
+    if (is_extended_file_register_address(text, backslash)) {
         if (const std::optional<PreparedText> rewritten =
                 rewrite_extended_file_register(text, backslash, limits, count, out))
             return *rewritten;

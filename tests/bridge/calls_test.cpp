@@ -122,11 +122,10 @@ TEST_F(BridgeTest, AMissingEntryPointAnswersNoEntryPointAndCallsNothing) {
         // The PKT library is still reachable from here.
         EXPECT_EQ(bridge.Open(kPktCpuType, nullptr, 0), 0u);
     }
-    EXPECT_EQ(fakegen::trace(),
-              (std::vector<std::string>{"bare.Load", "bare.ObjectNew", "pkt.Load", "pkt.ObjectNew",
-                                        "tl.Load", "tl.ObjectNew", "pkt.Open", "pkt.Close",
-                                        "bare.ObjectDelete", "bare.Unload", "pkt.ObjectDelete",
-                                        "pkt.Unload", "tl.ObjectDelete", "tl.Unload"}));
+    EXPECT_EQ(fakegen::loader_visible(fakegen::trace()),
+              fakegen::loader_visible({"bare.Load", "bare.ObjectNew", "pkt.Load", "pkt.ObjectNew", "tl.Load",
+                                       "tl.ObjectNew", "pkt.Open", "pkt.Close", "bare.ObjectDelete", "bare.Unload",
+                                       "pkt.ObjectDelete", "pkt.Unload", "tl.ObjectDelete", "tl.Unload"}));
 }
 
 TEST_F(BridgeTest, ObjectNewAndObjectDeleteAreLookedUpAtEachUse) {

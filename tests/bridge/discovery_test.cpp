@@ -105,8 +105,9 @@ TEST_P(Discovery, LoadsTheLibrariesTheRegistryReaches) {
             EXPECT_EQ(gen.count("ObjectNew"), loaded ? 1u : 0u) << fakegen::name(library);
             EXPECT_EQ(gen.live_objects(), loaded ? 1u : 0u) << fakegen::name(library);
             // What is mapped now: a refused library has come and gone again.
-            EXPECT_EQ(gen.count("Load") - gen.count("Unload"), loaded ? 1u : 0u)
-                << fakegen::name(library);
+            if (fakegen::kFreedLibrariesUnmap) {
+                EXPECT_EQ(gen.count("Load") - gen.count("Unload"), loaded ? 1u : 0u) << fakegen::name(library);
+            }
         }
         EXPECT_EQ(bridge.last_opened_cpu_type(), 0u);
     }
@@ -114,7 +115,9 @@ TEST_P(Discovery, LoadsTheLibrariesTheRegistryReaches) {
         const fakegen::Fake gen = fakegen::fake(library);
         EXPECT_EQ(gen.count("ObjectDelete"), expected_loaded(library) ? 1u : 0u)
             << fakegen::name(library);
-        EXPECT_EQ(gen.count("Load"), gen.count("Unload")) << fakegen::name(library);
+        if (fakegen::kFreedLibrariesUnmap) {
+            EXPECT_EQ(gen.count("Load"), gen.count("Unload")) << fakegen::name(library);
+        }
     }
 }
 

@@ -46,7 +46,7 @@ TEST_P(Teardown, ClosesThenDeletesAndUnloadsMainPktTl) {
         GetParam().before(bridge);
         fakegen::clear_log();
     }
-    EXPECT_EQ(fakegen::trace(), GetParam().trace);
+    EXPECT_EQ(fakegen::loader_visible(fakegen::trace()), fakegen::loader_visible(GetParam().trace));
     std::vector<kx_gen> deleted;
     for (const fakegen::Call& call : fakegen::calls()) {
         if (call.entry == "ObjectDelete") deleted.push_back(call.generator);

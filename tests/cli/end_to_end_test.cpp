@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <span>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,7 +20,11 @@
 namespace kxcli::testing {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 using kx::test::reg_string;
 using nlohmann::json;
 
@@ -236,6 +241,11 @@ TEST(CliCommandLine, MistakesGetAnAnswerThatSaysWhatToDo) {
         {{"--json", "convert", "--csv", "D1"}, 2, "--json excludes --csv", ""},
         {{"--model", "VA10", "convert", "--model", "VA20", "D1"}, 2, "--model is given both before and after", ""},
         {{"convert", "--points", "-1000", "D100"}, 1, "", "0x01802005"},
+        {{"convert", "--points", "abc", "D1"}, 2, "--points: a whole number from -2147483648 to 2147483647, not abc", ""},
+        {{"convert", "D1", "--points"}, 2, "--points needs a value", ""},
+        {{"convert", "-x", "D1"}, 2, "no option -x in convert", ""},
+        {{"--", "convert", "D1"}, 2, "the command goes before --", ""},
+        {{"help", "convert", "extra"}, 2, "help takes no argument extra", ""},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -269,15 +279,19 @@ TEST(CliVersions, EachPartAndItsFile) {
     EXPECT_THAT(version.out, HasSubstr("\nplug-in " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_PLUGIN) + ")\n"));
     EXPECT_THAT(version.out, HasSubstr("\ngenerator " KXCPU_VERSION " (" + shown_path(KXCPU_TEST_GENERATOR)));
 
-    json items = json::object();
-    for (const json& row : json_rows(run_kxcpu({"info", "--json"}).out)) items[row.at("item").get<std::string>()] = row.at("value");
-    for (const char* item : {"version", "platform.version", "plugin.version", "generator.main.version"})
-        EXPECT_EQ(items.value(item, json()), KXCPU_VERSION) << item;
+    const json info = json::parse(run_kxcpu({"info", "--json"}).out);
+    for (const char* item : {"/version", "/platform/version", "/plugin/version", "/generator/main/version"})
+        EXPECT_EQ(info.value(json::json_pointer(item), json()), KXCPU_VERSION) << item;
 
     // A plug-in that is not found does not keep --version from answering.
     const ProcessResult lost = run_kxcpu({"--version"}, with_environment("KXCPU_PLUGIN", "/nonexistent/plugin.so"));
     EXPECT_EQ(lost.exit_status, 0);
     EXPECT_THAT(lost.out, HasSubstr("\nplug-in not found: "));
+}
+
+std::string file_contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // registry --write warns exactly when the InstallPath it writes is longer
@@ -290,8 +304,8 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
     const ProcessResult probe = run_kxcpu({"registry", "--write", file, "--install-root", root});
     ASSERT_EQ(probe.exit_status, 0) << probe.err;
     // The InstallPath of a root of n characters has n + (what the layout adds).
-    std::ifstream written(file, std::ios::binary);
-    const std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    // (Read and closed: Windows replaces no file that is held open.)
+    const std::string reg = kx::test::reg_file_text(file_contents(file));
     const std::size_t at = reg.find("\"InstallPath\"=\"") + 15;
     std::string install_path = reg.substr(at, reg.find('"', at) - at);
     for (std::size_t escape = install_path.find("\\\\"); escape != std::string::npos;
@@ -319,12 +333,12 @@ TEST(CliInfo, NamesTheFileOrFragmentOfEachValue) {
                                               "Windows Registry Editor Version 5.00\n\n"
                                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL]\n"
                                               "\"CodeGeneratorName\"=\"libother.so\"\n");
-    json items = json::object();
-    for (const json& row : json_rows(run_kxcpu({"info", "--json", "--registry", registry}).out))
-        items[row.at("item").get<std::string>()] = row.at("value");
-    EXPECT_EQ(shown_path(items.value("generator.main.file", "")), shown_path(registry));
-    EXPECT_EQ(shown_path(items.value("generator.TL.file", "")), shown_path(fragment));
-    EXPECT_THAT(items.value("generator.TL", ""), HasSubstr("libother.so"));
+    const json info = json::parse(run_kxcpu({"info", "--json", "--registry", registry}).out);
+    const json& generators = info.at("generator");
+    EXPECT_EQ(shown_path(generators.at("main").at("file")), shown_path(registry));
+    EXPECT_EQ(shown_path(generators.at("TL").at("file")), shown_path(fragment));
+    EXPECT_EQ(shown_path(info.at("install_path_file")), shown_path(registry));
+    EXPECT_THAT(generators.at("TL").at("path").get<std::string>(), HasSubstr("libother.so"));
 }
 
 // --generator names a library of one's own under every key, --pkt and --tl
@@ -344,6 +358,58 @@ TEST(CliRegistryWrite, NamesTheGeneratorOfEachKey) {
         EXPECT_THAT(reg, HasSubstr(std::string(key) + "\n\"CodeGeneratorName\"=\"" + name + "\"")) << key;
     for (const char* name : {"sub/libmine.so", "..", "a\\b.dll"})
         EXPECT_EQ(run_kxcpu({"registry", "--write", file, "--generator", name}).exit_status, 2) << name;
+}
+
+// A file kxcpu writes is replaced whole or not at all: when the run fails
+// half-way, the file is as it was and no temporary file is left beside it.
+TEST(CliWrittenFiles, ReplacedWholeOrNotAtAll) {
+    const kx::test::TempDir folder;
+    const std::filesystem::path rows = folder.path() / "rows.csv";
+    const std::filesystem::path registry = folder.path() / "kxcpu.reg";
+    std::ofstream(rows, std::ios::binary) << "kept\n";
+    std::ofstream(registry, std::ios::binary) << "a working registry\n";
+
+    const ProcessResult written = run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "#D1"});
+    EXPECT_EQ(written.exit_status, 1) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(file_contents(rows).substr(0, 20), "line,input,result,re");
+
+    // Reading --input fails after a row: the rows are not written, the file is kept.
+    std::ofstream(rows, std::ios::binary) << "kept\n";
+    const ProcessResult failed =
+        run_kxcpu({"convert", "--csv", "-o", rows.string(), "D100", "-i", folder.path().string()});
+    EXPECT_EQ(failed.exit_status, 2);
+    EXPECT_EQ(file_contents(rows), "kept\n");
+#ifdef KXCPU_TEST_SHELL
+    // A file size limit of one or two KiB refuses the registry's bytes (but
+    // not the message): a tree with a long name makes them longer.
+    const std::string name(240, 'r');
+    const std::string root = (folder.path() / name / name / name / name / name).string();
+    const ProcessResult limited = kx::test::run_child(
+        KXCPU_TEST_SHELL, {"-c", "trap '' XFSZ; ulimit -f 2; \"$0\" registry --write \"$1\" --install-root \"$2\"",
+                           KXCPU_TEST_BINARY, registry.string(), root});
+    EXPECT_EQ(limited.exit_status, 2) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("cannot be written"));
+    EXPECT_EQ(file_contents(registry), "a working registry\n");
+#endif
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+TEST(CliOutputOptions, NoHeaderAndOnlyFailures) {
+    const ProcessResult csv = run_kxcpu({"convert", "--csv", "--no-header", "--only-failures", "D100", "#D1", "M0"});
+    EXPECT_EQ(csv.exit_status, 1);
+    const std::vector<std::string> lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 1u) << csv.out;
+    EXPECT_TRUE(lines[0].starts_with("2,#D1,0x01802001,")) << lines[0];
+    const ProcessResult table = run_kxcpu({"check", "--no-header", "D100"});
+    EXPECT_EQ(table.exit_status, 0);
+    EXPECT_EQ(lines_of(table.out).size(), 1u);
+    EXPECT_THAT(table.out, Not(HasSubstr("LINE")));
+    const ProcessResult none = run_kxcpu({"convert", "--json", "--only-failures", "D100"});
+    EXPECT_EQ(none.exit_status, 0);
+    EXPECT_EQ(none.out, "");
 }
 
 // examples/minimal_generator, registered by the .reg file its build writes:
@@ -375,6 +441,38 @@ TEST(CliExitStatus, HelpThatCannotBeWrittenFails) {
             {"-c", std::string("\"$0\" ") + arguments + " >" KXCPU_TEST_FULL_DEVICE, KXCPU_TEST_BINARY});
         EXPECT_EQ(run.exit_status, 2) << arguments;
         EXPECT_THAT(run.err, HasSubstr("kxcpu: writing the output failed")) << arguments;
+    }
+#endif
+}
+
+// Memory may run out anywhere in a run, also before main (CLI11 builds its
+// validators while the program is initialised) and in main's copy of the
+// arguments: each such run ends with kxcpu's one message and status 2, or
+// gives the answer of a run with memory to spare. Every allocation of the
+// program's start fails in turn, then every 40th of the rest (the in-process
+// KxcpuAllocationFailure tests take each of those).
+TEST(CliOutOfMemory, FromTheStartOfTheProcess) {
+#ifndef KXCPU_TEST_FAILING_NEW
+    GTEST_SKIP() << "no preloaded operator new on this system";
+#else
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"convert", "D100"},
+                                                     std::vector<std::string>{"info"}}) {
+        const ProcessResult reference = run_kxcpu(arguments);
+        ASSERT_EQ(reference.exit_status, 0) << reference.err;
+        for (long n = 0;; n += n < 200 ? 1 : 40) {
+            ProcessOptions options = with_environment("LD_PRELOAD", KXCPU_TEST_FAILING_NEW);
+            options.environment.emplace_back("KX_FAIL_NEW", std::to_string(n));
+            const ProcessResult run = run_kxcpu(arguments, options);
+            if (run.exit_status == 0 && run.out == reference.out) break;
+            EXPECT_EQ(run.exit_status, 2) << arguments[0] << ", allocation " << n << ": " << run.err;
+            // Past the start, the plug-in may be the one that ran out, and say so its way.
+            if (n < 200)
+                EXPECT_EQ(run.err, "kxcpu: out of memory\n") << arguments[0] << ", allocation " << n;
+            else
+                EXPECT_THAT(run.err, AllOf(StartsWith("kxcpu: "), HasSubstr("memory"), EndsWith("\n")))
+                    << arguments[0] << ", allocation " << n;
+            if (HasFailure()) return;
+        }
     }
 #endif
 }
@@ -429,6 +527,13 @@ TEST(CliSetupErrors, MissingRegistryOrGenerator) {
     const ProcessResult no_key = run_kxcpu({"convert", "--registry", without_key.path(), "D1"});
     EXPECT_EQ(no_key.exit_status, 2);
     EXPECT_THAT(no_key.err, HasSubstr("CodeGeneratorW"));
+    // info prints its report all the same, and says by its status that the set-up is not complete.
+    const ProcessResult info = run_kxcpu({"info", "--registry", without_key.path()});
+    EXPECT_EQ(info.exit_status, 2);
+    EXPECT_THAT(info.out, HasSubstr("registry.status"));
+    // The suggested fix writes a new file, never over the user's.
+    EXPECT_THAT(no_key.err, HasSubstr("registry --write " + without_key.path() + "-generated.reg"));
+    EXPECT_THAT(no_key.err, Not(HasSubstr("registry --write " + without_key.path() + "`")));
 
     const TemporaryFile missing_file(header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorW]\n"
                                               "\"CodeGeneratorName\"=\"" KXCPU_TEST_GENERATOR_NAME "\"\n");
@@ -470,7 +575,7 @@ TEST(CliSetupErrors, SkippedRegistryLinesAreNamed) {
     EXPECT_THAT(convert.err, HasSubstr("InstallPath"));
     EXPECT_THAT(convert.err, HasSubstr("kxcpu: " + broken.path() + ":4: skipped: a string without its closing quote"));
     const ProcessResult info = run_kxcpu({"info", "--json", "--registry", broken.path()});
-    EXPECT_THAT(info.out, HasSubstr(R"({"item":"registry.skipped","value":"line 4: a string without its closing quote"})"));
+    EXPECT_EQ(json::parse(info.out).at("registry").at("skipped"), "line 4: a string without its closing quote");
 
     const TemporaryFile headless("\"InstallPath\"=\"/nowhere/\"\n", "headless.reg");
     const ProcessResult no_section = run_kxcpu({"convert", "--registry", headless.path(), "D1"});
@@ -528,12 +633,18 @@ TEST(CliSetupErrors, RegistryValuesAreReadAsThePluginReadsThem) {
         run_kxcpu({"convert", "--registry", long_tl.path(), "--cpu-type", "0x1010", "D1"});
     EXPECT_EQ(read.exit_status, 0) << read.err;
 
+    // An expandable string is taken as written, and the message says so.
+    const TemporaryFile expandable(registry_naming(kx::test::reg_expand_string("%KX_LIBRARIES%/\\"), generator, generator));
+    const ProcessResult unexpanded = run_kxcpu({"convert", "--registry", expandable.path(), "D1"});
+    EXPECT_EQ(unexpanded.exit_status, 2);
+    EXPECT_THAT(unexpanded.err, HasSubstr("whose variables are not expanded: the plug-in reads \"%KX_LIBRARIES%/\\\" as written"));
+
     // A string value of an odd number of bytes ends without a NUL: read up to
     // the bytes the registry wrote.
     const TemporaryFile odd(registry_naming("hex(1):2f,00,74", generator, generator));
     const ProcessResult odd_info = run_kxcpu({"info", "--json", "--registry", odd.path()});
     EXPECT_EQ(odd_info.exit_status, 2);
-    EXPECT_THAT(odd_info.out, HasSubstr(R"({"item":"install_path","value":"/"})"));
+    EXPECT_EQ(json::parse(odd_info.out).at("install_path"), "/");
 }
 
 // ---- Input --------------------------------------------------------------------------------
@@ -614,6 +725,26 @@ TEST(CliInput, FilesFromOtherToolsGiveTheSameRows) {
     EXPECT_EQ(json_rows(every.out).size(), 3u);
 }
 
+// An engineer's list with a tag column: the tag comes along in CSV and
+// JSON, and the CSV output reads back through text.
+TEST(CliInput, ACsvColumnAndTheColumnsBesideIt) {
+    const TemporaryFile list("tag,device\nP1,D100\nP2,U3E0\\G10\n");
+    const ProcessResult csv = run_kxcpu({"convert", "--csv", "--column", "device", "-i", list.path()});
+    ASSERT_EQ(csv.exit_status, 0) << csv.err;
+    const std::vector<std::string> lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].ends_with(",meaning,tag")) << lines[0];
+    EXPECT_TRUE(lines[2].starts_with("3,U3E0\\G10,0x00000000,")) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(",success,P2")) << lines[2];
+    const std::vector<json> rows = json_rows(run_kxcpu({"convert", "--json", "--column", "2", "-i", list.path()}).out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("tag"), "P1");
+    const ProcessResult back = run_kxcpu({"text", "--csv", "-"}, with_input(csv.out));
+    EXPECT_EQ(back.exit_status, 0) << back.err;
+    EXPECT_THAT(back.out, HasSubstr(",D100,success"));
+    EXPECT_THAT(back.out, HasSubstr(",U3E0\\G10,success"));
+}
+
 TEST(CliInput, StandardInputAndArgumentsInOrder) {
     const ProcessResult run =
         run_kxcpu({"convert", "--json", "D100", "-", "M16"}, with_input("W10\nX20\n"));
@@ -688,6 +819,52 @@ TEST(CliCommands, ConvertKindsAndPointCount) {
 
 // What the host sees of a failure: the outputs written before it, and a
 // meaning that says which case it was and what to do.
+// Each combination of options goes to its own operation, told apart by
+// three lines: X1F, a bit device off a word boundary (only EX and the detail
+// kinds take it); D99999, beyond D's range (only the variants without range
+// checks take it); and K10, whose check-convert text only the detail
+// conversion leaves empty. A convert of a detail kind fills the whole
+// EDevCode (its "flags" column).
+TEST(CliCommands, EachOptionGoesToItsOperation) {
+    constexpr bool kOk = true, kRefused = false;
+    const struct {
+        std::vector<std::string> options;
+        bool x1f, out_of_range;
+        bool detail;
+    } convert_cases[] = {
+        {{}, kRefused, kRefused, false},                                  // DeviceConvert kind 0
+        {{"--no-range-check"}, kRefused, kOk, false},                     // kind 10
+        {{"--detail"}, kOk, kRefused, true},                              // kind 1
+        {{"--detail", "--no-range-check"}, kOk, kOk, true},               // kind 11
+        {{"--ex"}, kOk, kRefused, false},                                 // DeviceConvertEX kind 0
+        {{"--ex", "--no-range-check"}, kOk, kOk, false},                  // DeviceConvertEX kind 10
+    }, check_cases[] = {
+        {{}, kRefused, kRefused, false},                                  // DeviceCheckConvert
+        {{"--no-range-check"}, kRefused, kOk, false},                     // DeviceCheckConvertNoRangeCheck
+        {{"--ex"}, kOk, kRefused, false},                                 // DeviceCheckConvertEX
+        {{"--ex", "--no-range-check"}, kOk, kOk, false},                  // DeviceCheckConvertNoRangeCheckEX
+        {{"--detail"}, kOk, kRefused, true},                              // DeviceCheckConvert, DetailFlag 1
+        {{"--detail", "--no-range-check"}, kOk, kOk, true},               // the same without range checks
+    };
+    for (const char* command : {"convert", "check"}) {
+        const bool convert = std::string(command) == "convert";
+        for (const auto& c : convert ? std::span(convert_cases) : std::span(check_cases)) {
+            std::vector<std::string> arguments = {command, "--json", "X1F", "D99999", "K10"};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            std::string name = command;
+            for (const std::string& option : c.options) name += " " + option;
+            const std::vector<json> rows = json_rows(run_kxcpu(arguments).out);
+            ASSERT_EQ(rows.size(), 3u) << name;
+            EXPECT_EQ(rows[0].at("result") == "0x00000000", c.x1f) << name << ": X1F";
+            EXPECT_EQ(rows[1].at("result") == "0x00000000", c.out_of_range) << name << ": D99999";
+            if (convert)
+                EXPECT_EQ(rows[2].contains("flags"), c.detail) << name;
+            else
+                EXPECT_EQ(rows[2].at("result_text") == "", c.detail) << name << ": K10";
+        }
+    }
+}
+
 TEST(CliCommands, FailuresShowWhatWasWrittenAndWhatToDo) {
     const auto row_of = [](const std::vector<std::string>& arguments) {
         const ProcessResult run = run_kxcpu(arguments);
@@ -752,26 +929,26 @@ TEST(CliCommands, ModelsAndInfo) {
     EXPECT_EQ(models[7].at("model"), "VN70");
     EXPECT_EQ(models[7].at("ext_file_register_block_limit"), 0);
 
+    // One JSON object, dotted items nested.
     const auto info_of = [](const std::vector<std::string>& arguments) {
         const ProcessResult run = run_kxcpu(arguments);
         EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
-        json items = json::object();
-        for (const json& row : json_rows(run.out)) items[row.at("item").get<std::string>()] = row.at("value");
-        return items;
+        EXPECT_EQ(lines_of(run.out).size(), 1u);
+        return json::parse(run.out);
     };
     const json info = info_of({"info", "--json"});
-    EXPECT_EQ(info.at("plugin"), shown_path(KXCPU_TEST_PLUGIN));
-    EXPECT_EQ(shown_path(info.at("registry")), shown_path(KXCPU_TEST_REGISTRY));
-    EXPECT_EQ(info.at("generator.main"), shown_path(KXCPU_TEST_GENERATOR));
-    EXPECT_EQ(info.at("generator.main.status"), "loads");
-    EXPECT_EQ(info.at("selected_generator"), "main");
-    EXPECT_EQ(info.at("selected_generator.status"), "in use by the CPU object");
-    EXPECT_EQ(info.at("handshake.identify"), "answered");
-    EXPECT_EQ(info.at("handshake.unknown_key"), "left the record alone");
+    EXPECT_EQ(info.at("plugin").at("path"), shown_path(KXCPU_TEST_PLUGIN));
+    EXPECT_EQ(shown_path(info.at("registry").at("source")), shown_path(KXCPU_TEST_REGISTRY));
+    EXPECT_EQ(info.at("generator").at("main").at("path"), shown_path(KXCPU_TEST_GENERATOR));
+    EXPECT_EQ(info.at("generator").at("main").at("status"), "loads");
+    EXPECT_EQ(info.at("selected_generator").at("name"), "main");
+    EXPECT_EQ(info.at("selected_generator").at("status"), "in use by the CPU object");
+    EXPECT_EQ(info.at("handshake").at("identify"), "answered");
+    EXPECT_EQ(info.at("handshake").at("unknown_key"), "left the record alone");
     EXPECT_EQ(info.at("device_check_table_size"), 4); // no items: just the end marker
     EXPECT_EQ(info.at("nop_code"), "0x5D400000");
-    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator"), "PKT");
-    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "4112"}).at("selected_generator"), "TL");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "0x210"}).at("selected_generator").at("name"), "PKT");
+    EXPECT_EQ(info_of({"info", "--json", "--cpu-type", "4112"}).at("selected_generator").at("name"), "TL");
     EXPECT_EQ(info_of({"info", "--json", "--device-points", "D=100,M=16"}).at("device_check_table_size"),
               4 + 2 * (3 + 2 * 3));
 

@@ -1,16 +1,17 @@
 // Reading designations: lines across buffer boundaries, the per-line errors,
 // arguments with a prefix, and the forms in which input is shown again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "designation_input.hpp"
-#include "display_text.hpp"
+#include "input/designation_input.hpp"
+#include "text/display_text.hpp"
 #include "exit_status.hpp"
-#include "line_reader.hpp"
+#include "input/line_reader.hpp"
 #include "support/temp_dir.hpp"
-#include "system.hpp"
+#include "system/system.hpp"
 
 namespace kxcli {
 namespace {
@@ -211,6 +212,41 @@ TEST(CliDesignationInput, IllFormedUtf16IsNamed) {
     Designation designation;
     ASSERT_TRUE(input.next(designation));
     EXPECT_EQ(designation.problem, "not valid UTF-16");
+}
+
+// --column: the designation from its column of a CSV file with a header
+// row, the other fields handed on under the header's names.
+TEST(CliDesignationInput, AColumnOfACsvFile) {
+    const MemoryFile file("# exported list\r\ntag,designation,comment\r\nA1,D100,\"first, this\"\r\n\r\nA2,M0\r\n"
+                          "A3,\"X\"\"1\",\r\n");
+    for (const std::string column : {"2", "designation"}) {
+        InputOptions options{{}, file.path(), std::nullopt};
+        options.column = column;
+        DesignationInput input(options);
+        ASSERT_EQ(std::vector<std::string>(input.extra_keys().begin(), input.extra_keys().end()),
+                  (std::vector<std::string>{"tag", "comment"}));
+        Designation designation;
+        ASSERT_TRUE(input.next(designation));
+        EXPECT_EQ(designation.line, 3u);
+        EXPECT_EQ(designation.text, "D100");
+        EXPECT_EQ(std::vector<std::string>(designation.extras.begin(), designation.extras.end()),
+                  (std::vector<std::string>{"A1", "first, this"}));
+        ASSERT_TRUE(input.next(designation));
+        EXPECT_EQ(designation.line, 5u);
+        EXPECT_THAT(std::string(designation.problem), ::testing::HasSubstr("number of fields"));
+        ASSERT_TRUE(input.next(designation));
+        EXPECT_EQ(designation.text, "X\"1"); // a doubled quote
+        EXPECT_TRUE(designation.problem.empty());
+        EXPECT_FALSE(input.next(designation));
+    }
+    for (const char* bad : {"0", "4", "name"}) {
+        InputOptions options{{}, file.path(), std::nullopt};
+        options.column = bad;
+        EXPECT_THROW(DesignationInput{options}, UsageError) << bad;
+    }
+    InputOptions arguments_only{{"D1"}, "", std::nullopt};
+    arguments_only.column = "1";
+    EXPECT_THROW(DesignationInput{arguments_only}, UsageError);
 }
 
 TEST(CliDesignationInput, MissingInputFileIsASetupError) {

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "columns.hpp"
-#include "display_text.hpp"
+#include "output/columns.hpp"
+#include "text/display_text.hpp"
 #include "kxcpu_plc_va.h"
-#include "row_writer.hpp"
+#include "output/number_text.hpp"
+#include "output/row_writer.hpp"
 #include "support/temp_dir.hpp"
-#include "system.hpp"
-#include "terminal_layout.hpp"
+#include "system/system.hpp"
+#include "output/terminal_layout.hpp"
 
 namespace kxcli {
 namespace {
@@ -32,13 +33,13 @@ constexpr ColumnSpec kColumns[] = {{Column::Line, "line", true, true},
 // What a writer printed for the given rows (of cells, or batch rows).
 template <class Rows>
 std::string written(OutputFormat format, const Rows& rows, std::span<const ColumnSpec> columns = kColumns,
-                    TableLayout layout = {}) {
+                    const WriterOptions& options = {}) {
     const kx::test::TempDir directory;
     const std::string file = (directory.path() / "output").string();
     const int fd = system::open_for_writing(file);
     {
         OutputBuffer out(fd);
-        const auto writer = make_row_writer(format, columns, out, layout);
+        const auto writer = make_row_writer(format, columns, out, options);
         for (const auto& row : rows) writer->write(row);
         writer->finish();
         out.flush();
@@ -156,7 +157,7 @@ TEST(CliTableWriter, FitsATerminalAndMarksFailuresInColour) {
     EXPECT_GT(piped[0].size(), 120u) << "a pipe gets every column";
 
     const std::vector<std::string> narrow =
-        lines_of(written(OutputFormat::Table, rows, columns, {.width = 60, .colour = true}));
+        lines_of(written(OutputFormat::Table, rows, columns, TableLayout{.width = 60, .colour = true}));
     ASSERT_EQ(narrow.size(), 3u);
     EXPECT_EQ(narrow[0].rfind("LINE  INPUT  RESULT", 0), 0u) << narrow[0];
     EXPECT_EQ(narrow[0].find("DEVICE CODE"), std::string::npos) << "what the record shows goes first";
@@ -174,9 +175,25 @@ TEST(CliTableWriter, FitsATerminalAndMarksFailuresInColour) {
     const std::vector<Row> one = {long_meaning};
     const std::size_t full_width = lines_of(written(OutputFormat::Table, one, columns))[1].size();
     const std::vector<std::string> cut =
-        lines_of(written(OutputFormat::Table, one, columns, {.width = full_width - 20, .colour = false}));
-    EXPECT_TRUE(cut[1].ends_with("...")) << cut[1];
-    EXPECT_EQ(cut[1].size(), full_width - 20);
+        lines_of(written(OutputFormat::Table, one, columns, TableLayout{.width = full_width - 20, .colour = false}));
+    EXPECT_TRUE(cut[1].ends_with("\xE2\x80\xA6")) << cut[1]; // an ellipsis
+    EXPECT_EQ(display_width(cut[1]), full_width - 20);
+}
+
+// On an 80-column terminal a convert table keeps what a reader needs: the
+// line, the input, the result, the device and the record; MEANING is cut
+// with an ellipsis before anything else goes.
+TEST(CliTableWriter, EightyColumnsKeepTheDeviceAndTheRecord) {
+    Row refused = converted_row(2, "D100000", KXCPU_BAD_NUMBER);
+    refused.meaning = "the device number is outside the device's range; --device-points sets the ranges";
+    const std::vector<Row> rows = {converted_row(1, "D100", 0), refused};
+    const std::vector<std::string> lines =
+        lines_of(written(OutputFormat::Table, rows, convert_columns(false), TableLayout{.width = 80}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("LINE  INPUT    RESULT      DEVICE  RECORD", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("MEANING")) << lines[0];
+    for (const std::string& line : lines) EXPECT_LE(display_width(line), 80u) << line;
+    EXPECT_TRUE(lines[2].ends_with("\xE2\x80\xA6")) << lines[2];
 }
 
 TEST(CliTerminalLayout, ATerminalGetsItsWidthAndColourUnlessNoColor) {
@@ -205,26 +222,94 @@ TEST(CliTerminalLayout, ATerminalGetsItsWidthAndColourUnlessNoColor) {
 }
 
 TEST(CliWriters, NumbersAndRecordsAsText) {
-    for (const Cell cell : {Cell::of_unsigned(0), Cell::of_unsigned(9), Cell::of_unsigned(10), Cell::of_unsigned(99),
-                            Cell::of_unsigned(1000000), Cell::of_unsigned(UINT64_MAX), Cell::of_signed(-1),
-                            Cell::of_signed(INT64_MIN), Cell::of_signed(-2147483648LL), Cell::of_hex(0x1F, 2)}) {
-        std::string text;
-        append_number(text, cell);
-        EXPECT_EQ(number_size(cell), text.size()) << text; // the table's widths
-    }
     const EDevCode record = {0x23, 0xD0, 10000, 0x3E0, 0x40, 0, 0x80, 0x05};
-    std::string text;
-    append_number(text, Cell::of_record(&record, sizeof(DevCode)));
-    EXPECT_EQ(text, "23 D0 10270000 E0030000");
-    text.clear();
-    append_number(text, Cell::of_record(&record, sizeof(EDevCode)));
-    EXPECT_EQ(text, "23 D0 10270000 E0030000 4000 0000 80 05");
+    const struct {
+        Cell cell;
+        std::string text;
+    } cases[] = {
+        {Cell::of_unsigned(0), "0"},
+        {Cell::of_unsigned(999), "999"},
+        {Cell::of_unsigned(1000), "1000"},
+        {Cell::of_unsigned(9999), "9999"},
+        {Cell::of_unsigned(10000), "10000"},
+        {Cell::of_unsigned(UINT64_MAX), "18446744073709551615"},
+        {Cell::of_signed(-1), "-1"},
+        {Cell::of_signed(INT64_MIN), "-9223372036854775808"},
+        {Cell::of_hex(0x1F, 2), "0x1F"},
+        {Cell::of_hex(0xABCDEF, 8), "0x00ABCDEF"},
+        {Cell::of_record(&record, sizeof(DevCode)), "23 D0 10270000 E0030000"},
+        {Cell::of_record(&record, sizeof(EDevCode)), "23 D0 10270000 E0030000 4000 0000 80 05"},
+        {Cell::of_text("D1"), ""},
+        {Cell::null(), ""},
+    };
+    NumberText number;
+    for (const auto& c : cases) EXPECT_EQ(number.of(c.cell), c.text);
 
     const std::vector<Row> rows = {converted_row(1, "D100", 0), converted_row(2, "#D1", KXCPU_BAD_DEVICE)};
     const std::vector<std::string> json = lines_of(written(OutputFormat::Json, rows, convert_columns(false)));
     EXPECT_EQ(nlohmann::json::parse(json[0]).at("record"), "20 00 64000000 00000000");
     EXPECT_TRUE(nlohmann::json::parse(json[1]).at("record").is_null());
     EXPECT_EQ(nlohmann::json::parse(json[1]).at("points"), -1);
+}
+
+// Numbers that gain a digit from one row to the next, in every format: the
+// table right-aligns them on the widest, the others write each as it is.
+TEST(CliWriters, NumbersAcrossDigitBoundaries) {
+    constexpr ColumnSpec kNumbers[] = {{Column::Line, "line", true, true}, {Column::Number, "number", true, true}};
+    std::vector<std::vector<Cell>> rows;
+    for (const std::uint64_t n : {999u, 1000u, 9999u, 10000u})
+        rows.push_back({Cell::of_unsigned(n), Cell::of_signed(-static_cast<std::int64_t>(n))});
+    EXPECT_THAT(lines_of(written(OutputFormat::Table, rows, kNumbers)),
+                ElementsAre(" LINE  NUMBER", "  999    -999", " 1000   -1000", " 9999   -9999", "10000  -10000"));
+    EXPECT_THAT(lines_of(written(OutputFormat::Csv, rows, kNumbers)),
+                ElementsAre("line,number", "999,-999", "1000,-1000", "9999,-9999", "10000,-10000"));
+    EXPECT_THAT(lines_of(written(OutputFormat::Json, rows, kNumbers)),
+                ElementsAre(R"({"line":999,"number":-999})", R"({"line":1000,"number":-1000})",
+                            R"({"line":9999,"number":-9999})", R"({"line":10000,"number":-10000})"));
+
+    // Past the first block of rows the line numbers stay right-aligned.
+    std::vector<Row> batch;
+    for (std::uint64_t line = 1; line <= 1500; ++line) batch.push_back(converted_row(line, "D1", 0));
+    const std::vector<std::string> table = lines_of(written(OutputFormat::Table, batch, convert_columns(false)));
+    ASSERT_EQ(table.size(), 1501u);
+    EXPECT_EQ(table[9].substr(0, 6), "   9  ");
+    EXPECT_EQ(table[1001].substr(0, 6), "1001  ");
+    EXPECT_EQ(table[1500].size(), table[1].size());
+}
+
+// RFC 4180 fields and JSON strings: what must be quoted or escaped is, and
+// nothing else.
+TEST(CliWriters, QuotingAndEscaping) {
+    constexpr ColumnSpec kText[] = {{Column::Input, "input"}};
+    const struct {
+        std::string text;
+        std::string csv;
+        std::string json;
+    } cases[] = {
+        {"D1", "D1", R"("D1")"},
+        {"say \"hi\"", R"("say ""hi""")", R"("say \"hi\"")"},
+        {"a,b", R"("a,b")", R"("a,b")"},
+        {"a\rb", "\"a\rb\"", R"("a\rb")"},
+        {"a\nb", "\"a\nb\"", R"("a\nb")"},
+        {"4\tD1", "4\tD1", R"("4\tD1")"},
+        {"back\\slash", "back\\slash", R"("back\\slash")"},
+        {"\x01", "\x01", R"("\u0001")"},
+        {"D\xFF", "D\xEF\xBF\xBD", "\"D\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::vector<Cell>> rows = {{Cell::of_text(c.text)}};
+        EXPECT_EQ(written(OutputFormat::Csv, rows, kText), "input\n" + c.csv + "\n") << c.text;
+        EXPECT_EQ(written(OutputFormat::Json, rows, kText), "{\"input\":" + c.json + "}\n") << c.text;
+        EXPECT_EQ(nlohmann::json::parse(written(OutputFormat::Json, rows, kText)).at("input"),
+                  c.text == "D\xFF" ? "D\xEF\xBF\xBD" : c.text);
+    }
+}
+
+TEST(CliWriters, NoHeaderLeavesOutTheHeaderRow) {
+    const std::string csv = written(OutputFormat::Csv, sample_rows(), kColumns, WriterOptions({}, false));
+    EXPECT_TRUE(csv.starts_with("1,D100,")) << csv;
+    const std::string table = written(OutputFormat::Table, sample_rows(), kColumns, WriterOptions({}, false));
+    EXPECT_TRUE(table.starts_with("   1  D100")) << table;
 }
 
 TEST(CliColumns, ValuesComeFromTheRowOnlyWhereThePluginWroteThem) {

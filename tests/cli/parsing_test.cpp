@@ -10,12 +10,12 @@
 
 #include "command_line.hpp"
 #include "exit_status.hpp"
-#include "generator_selection.hpp"
-#include "models.hpp"
+#include "setup/generator_selection.hpp"
+#include "setup/models.hpp"
 #include "options.hpp"
-#include "parameter_block.hpp"
-#include "record_hex.hpp"
-#include "record_lines.hpp"
+#include "setup/parameter_block.hpp"
+#include "input/record_hex.hpp"
+#include "input/record_lines.hpp"
 
 namespace kxcli {
 namespace {
@@ -47,6 +47,13 @@ TEST(CliRecordHex, TwentyOrThirtyTwoDigits) {
     EXPECT_EQ(record.DeviceCode, 0x20);
     EXPECT_EQ(std::uint32_t{record.DeviceNumber}, 100u); // a copy: the field is unaligned
     EXPECT_EQ(std::uint16_t{record.Flags}, 0u);
+    // The separators the help names: blanks, ':' and '-', anywhere between digits.
+    for (const char* separated : {"20-00-64000000-00000000", "2000640000 000000:00-00", "2000 6400000000000000"}) {
+        EDevCode same{};
+        ASSERT_TRUE(parse_record_hex(separated, same)) << separated;
+        EXPECT_EQ(same.DeviceCode, 0x20) << separated;
+        EXPECT_EQ(std::uint32_t{same.DeviceNumber}, 100u) << separated;
+    }
     ASSERT_TRUE(parse_record_hex("23:D0:10270000:E0030000:4000:0000:80:05", record));
     EXPECT_EQ(record.ExtDeviceCode, 0xD0);
     EXPECT_EQ(std::uint32_t{record.DeviceNumber}, 10000u);
@@ -83,6 +90,10 @@ TEST(CliRecordLines, TheRecordColumnOfKxcpusOwnOutput) {
         {"1,\"a,b\",0x00000000,20 00 64000000 00000000,success", Kind::Record, "20 00 64000000 00000000"},
         {"2,#D1,0x01802001,,\"not, a designation\"", Kind::Problem, "has no record"},
         {"01 00 00000000 00000000", Kind::Record, "01 00 00000000 00000000"}, // fewer fields: a record again
+        // One field more than the header: no row of the table, so the line
+        // is taken as a record, which parse_record_hex refuses.
+        {"1,D1,0x00000000,20 00 01000000 00000000,success,extra", Kind::Record,
+         "1,D1,0x00000000,20 00 01000000 00000000,success,extra"},
     };
     for (const auto& c : cases) {
         const RecordLines::Found found = lines.find(c.line);
@@ -93,6 +104,21 @@ TEST(CliRecordLines, TheRecordColumnOfKxcpusOwnOutput) {
             EXPECT_NE(std::string(found.text).find(c.text), std::string::npos) << c.line << ": " << found.text;
         }
     }
+}
+
+// A record of size's output, in JSON or in its CSV table, is marked: its
+// device number is not written, so its text is not the designation's.
+TEST(CliRecordLines, SizeRecordsAreMarked) {
+    RecordLines lines;
+    EXPECT_TRUE(lines.find(R"({"line":1,"input":"D100","record":"20 00 00000000 00000000","meaning":"success"})")
+                    .from_size);
+    EXPECT_FALSE(lines.find(R"({"line":1,"record":"20 00 64000000 00000000","access_size":2})").from_size);
+    EXPECT_EQ(lines.find("line,input,result,result_name,device,record,meaning").kind, RecordLines::Found::Kind::CsvHeader);
+    EXPECT_TRUE(lines.find("1,D100,0x00000000,KXCPU_OK,D,20 00 00000000 00000000,success").from_size);
+    lines.find("line,input,result,record,access_size,meaning");
+    EXPECT_FALSE(lines.find("1,D100,0x00000000,20 00 64000000 00000000,2,success").from_size);
+    EDevCode record{};
+    EXPECT_FALSE(parse_record_hex("1,D1,0x00000000,20 00 01000000 00000000,success,extra", record));
 }
 
 std::vector<std::uint16_t> words_of(const ParameterBlock& block) {

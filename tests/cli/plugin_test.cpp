@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "conversions.hpp"
-#include "cpu_session.hpp"
+#include "commands/conversions.hpp"
+#include "setup/cpu_session.hpp"
 #include "exit_status.hpp"
-#include "locations.hpp"
-#include "models.hpp"
+#include "setup/locations.hpp"
+#include "setup/models.hpp"
 #include "support/child_process.hpp"
-#include "plugin_library.hpp"
+#include "setup/plugin_library.hpp"
 
 namespace kxcli {
 namespace {

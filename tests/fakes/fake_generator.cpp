@@ -247,6 +247,12 @@ std::vector<std::string> trace() {
     return lines;
 }
 
+std::vector<std::string> loader_visible(std::vector<std::string> trace) {
+    if (kFreedLibrariesUnmap) return trace;
+    std::erase_if(trace, [](const std::string& line) { return line.ends_with(".Load") || line.ends_with(".Unload"); });
+    return trace;
+}
+
 std::size_t live_objects() {
     State& s = detail::state();
     const std::lock_guard lock(s.mutex);

@@ -241,6 +241,14 @@ void clear_log();
 std::vector<Call> calls();
 // The log as "library.entry" strings, e.g. "tl.Close", "main.Unload".
 std::vector<std::string> trace();
+// Whether a library freed as often as it was loaded is unmapped, so that its
+// Load and Unload show in the log each time. Not on Windows, where the
+// platform pins every library it loads: there each fake logs Load once in
+// the process and Unload never.
+inline constexpr bool kFreedLibrariesUnmap = FAKEGEN_FREED_LIBRARIES_UNMAP;
+// The trace without its Load and Unload entries where freed libraries are
+// not unmapped, so that one expectation holds on every system.
+std::vector<std::string> loader_visible(std::vector<std::string> trace);
 // Generator objects alive in all libraries.
 std::size_t live_objects();
 // Calls that were answered but could not be logged for lack of memory.

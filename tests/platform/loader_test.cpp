@@ -46,6 +46,12 @@ TEST(Loader, PathWithCharactersBeyondAscii) {
     EXPECT_EQ(call_answer(m.get()), 42);
 }
 
+TEST(Loader, FindsTheLibrariesALibraryNeedsInItsOwnFolder) {
+    const kx::Module m(kx_module_load(backslashed(KX_HELPER_USER_FIXTURE).c_str()));
+    ASSERT_NE(m, nullptr) << kx_module_last_error();
+    EXPECT_EQ(call_answer(m.get()), 42);
+}
+
 TEST(Loader, WhatCannotBeLoadedGivesNull) {
     const kx::test::TempDir dir;
     const std::string not_a_library = dir.write("not_a_library.so", "just text\n");

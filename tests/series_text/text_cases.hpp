@@ -72,6 +72,8 @@ inline constexpr RewriteCase kSeriesRewrites[] = {
     {u"ER2\\R5SZ3", -1, KXCPU_OK, u"ZR65541SZ3", -1},
     {u"ER2\\R1.5SZ", -1, KXCPU_BAD_NUMBER, u"ER2\\R1.5SZ", -1},
     {u"ER1\\R0Z1SZ2", -1, KXCPU_BAD_NUMBER, u"ER1\\R0Z1SZ2", -1},
+    {u"ER2\\R5S.1", -1, KXCPU_BAD_NUMBER, u"ER2\\R5S.1", -1},  // an S without a Z is no suffix
+    {u"ER2\\R5.1S", -1, KXCPU_OK, u"ZR65541.1S", -1},
     {u"ER30518\\R0", -1, KXCPU_OK, u"ZR1000013824", -1},
     {u"ER65534\\R32767", -1, KXCPU_OK, u"ZR2147450879", -1},
     {u"ER2\\D100", -1, KXCPU_BAD_DEVICE, u"ER2\\D100", -1},

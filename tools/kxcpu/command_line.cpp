@@ -15,12 +15,12 @@
 #include "conform/sanitizer_runtime.hpp"
 #include "exit_status.hpp"
 #include "help_format.hpp"
-#include "locations.hpp"
+#include "setup/locations.hpp"
 #include "messages.hpp"
-#include "models.hpp"
+#include "setup/models.hpp"
 #include "options.hpp"
-#include "system.hpp"
-#include "versions.hpp"
+#include "system/system.hpp"
+#include "setup/versions.hpp"
 
 namespace kxcli {
 namespace {
@@ -52,6 +52,18 @@ template <class Accepts>
 CLI::Validator validator(Accepts accepts, std::string what) {
     return CLI::Validator(
         [accepts, what](std::string& text) { return accepts(text) ? std::string() : what + ", not " + text; }, "");
+}
+
+// A signed 32-bit decimal number, checked before CLI11 converts it, so that
+// a bad one gets kxcpu's message.
+CLI::Validator int32_number() {
+    return validator(
+        [](const std::string& text) {
+            std::int32_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            return !text.empty() && error == std::errc() && end == text.data() + text.size();
+        },
+        "a whole number from -2147483648 to 2147483647");
 }
 
 void add_generator_options(const Place& place, SetupOptions& setup, std::string& cpu_type) {
@@ -108,6 +120,21 @@ void add_format_options(const Place& place, OutputFormat& format) {
     json->excludes(csv);
 }
 
+void add_output_options(const Place& place, OutputOptions& output) {
+    place.grouped(place.app.add_option("-o,--output", output.file,
+                                       "write the rows to FILE instead of standard output: whole or not at all "
+                                       "(a new file beside it takes its place at the end of the run)"),
+                  kOutputGroup)
+        ->option_text("FILE");
+    place.grouped(place.app.add_flag_callback("--no-header", [&output] { output.header = false; },
+                                              "leave out the header row of the table and of CSV"),
+                  kOutputGroup);
+    place.grouped(place.app.add_flag("--only-failures", output.only_failures,
+                                     "write only the rows of designations that did not convert (the exit "
+                                     "status counts them all the same)"),
+                  kOutputGroup);
+}
+
 void add_input_file_option(const Place& place, InputOptions& input) {
     place.grouped(place.app.add_option("-i,--input", input.input_file,
                                        "read them from FILE, one per line ('-': standard input). Lines end in "
@@ -116,6 +143,12 @@ void add_input_file_option(const Place& place, InputOptions& input) {
                                        "skipped: no row, no failure"),
                   kInputGroup)
         ->option_text("FILE");
+    place.grouped(place.app.add_option("--column", input.column,
+                                       "FILE is CSV with a header row: take the designations from column N "
+                                       "(from 1) or the column named NAME; the other columns follow the "
+                                       "command's in JSON and CSV output"),
+                  kInputGroup)
+        ->option_text("N|NAME");
     place.grouped(place.app.add_flag("--all-lines", input.every_line,
                                      "read blank lines and # lines of a file as designations too, for a code "
                                      "generator that accepts them"),
@@ -127,6 +160,7 @@ void add_prefix_option(const Place& place, InputOptions& input) {
                                        "a number prefix for the designations given as arguments: each is sent "
                                        "as N<TAB>designation (in files write the TAB itself)"),
                   kInputGroup)
+        ->check(int32_number())
         ->option_text("N");
 }
 
@@ -144,6 +178,7 @@ void add_conversion_options(const Place& place, ConversionOptions& conversion) {
                                        "the point count handed to the conversion, any signed 32-bit number; -1 "
                                        "(the default) for none"),
                   kConversionGroup)
+        ->check(int32_number())
         ->option_text("N");
 }
 
@@ -248,6 +283,7 @@ private:
     void check_options_before(const CLI::App& command) const;
     int help(const std::string& name) const;
     int usage_error(const std::string& message, const CLI::App* command) const;
+    std::string parse_error_message(const CLI::ParseError& error, const CLI::App* command, const char* word) const;
     int dispatch();
 
     CLI::App app_;
@@ -294,7 +330,7 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
     command->add_option(info.argument, options_.input.designations,
                         std::string(info.what) + "; '-' reads standard input, one per line. Without them "
                                                  "and without --input, standard input is read when it is not a "
-                                                 "terminal: echo D100 | kxcpu convert");
+                                                 "terminal (a pipe or a file)");
     add_input_file_option(place, options_.input);
     if (info.prefix) add_prefix_option(place, options_.input);
     if (info.conversion_options) add_conversion_options(place, options_.conversion);
@@ -302,9 +338,11 @@ void CommandLine::add_batch_command(const BatchCommandInfo& info) {
         place.grouped(command->add_option("--radix", options_.radix,
                                           "the radix handed to RadixConvert (default 10)"),
                       kConversionGroup)
+            ->check(int32_number())
             ->option_text("N");
     add_setup_options(place, options_.setup, cpu_type_);
     add_format_options(place, options_.format);
+    add_output_options(place, options_.output);
     command->footer(kExitStatus);
     batch_.emplace_back(command, info.command);
 }
@@ -416,6 +454,7 @@ void CommandLine::add_options_before_command() {
     add_conversion_options(place, options_.conversion);
     add_setup_options(place, options_.setup, cpu_type_);
     add_format_options(place, options_.format);
+    add_output_options(place, options_.output);
 }
 
 const char* CommandLine::command_word(int argc, const char* const* argv) const {
@@ -488,22 +527,35 @@ int CommandLine::run(int argc, const char* const* argv) {
         return kAllConverted;
     } catch (const CLI::ParseError& error) {
         for (const CLI::App* parsed : app_.get_subcommands()) command = parsed;
-        std::string message = error.what();
-        if (command == nullptr && word == nullptr)
-            message = "a command is required: " + CLI::detail::join(command_names(app_), ", ");
-        if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&error); extras != nullptr && command) {
-            const std::vector<std::string> unexpected = command->remaining();
-            if (!unexpected.empty() && unexpected.front().starts_with("--")) {
-                const std::string name = unexpected.front().substr(0, unexpected.front().find('='));
-                message = with_suggestion("no option " + name + " in " + command->get_name(), name,
-                                          option_names(*command));
-            }
-        }
-        return usage_error(message, command);
+        return usage_error(parse_error_message(error, command, word), command);
     }
     options_.setup.cpu_type = parse_cpu_type(cpu_type_).value_or(kDefaultCpuType);
     if (command == help_) return help(help_topic_);
     return dispatch();
+}
+
+// What CLI11 found wrong, in kxcpu's words.
+std::string CommandLine::parse_error_message(const CLI::ParseError& error, const CLI::App* command,
+                                             const char* word) const {
+    const std::string text = error.what();
+    if (command == nullptr && word == nullptr)
+        return "a command is required: " + CLI::detail::join(command_names(app_), ", ");
+    if (command == nullptr)
+        return std::string("the command goes before --, which ends the options: kxcpu ") + word + " -- ...";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        const std::vector<std::string> unexpected = command->remaining();
+        if (unexpected.empty()) return text;
+        const std::string& first = unexpected.front();
+        if (first.size() > 1 && first.starts_with('-')) {
+            const std::string name = first.substr(0, first.find('='));
+            return with_suggestion("no option " + name + " in " + command->get_name(), name, option_names(*command));
+        }
+        return command->get_name() + " takes no argument " + first;
+    }
+    // "--points: 1 required INT missing"
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && text.starts_with('-'))
+        return text.substr(0, text.find(':')) + " needs a value";
+    return text;
 }
 
 int CommandLine::dispatch() {
@@ -531,6 +583,9 @@ int CommandLine::dispatch() {
         print_message(error.what());
     } catch (const std::bad_alloc&) {
         print_message("out of memory");
+    } catch (const std::exception& error) {
+        // What the system refused that no step above turned into words of its own.
+        print_message(error.what());
     }
     return kSetupFailed;
 }
@@ -572,6 +627,9 @@ int run(int argc, const char* const* argv) {
         return standard_output_written() ? status : kSetupFailed;
     } catch (const std::bad_alloc&) {
         print_message("out of memory");
+        return kSetupFailed;
+    } catch (const std::exception& error) {
+        print_message(error.what());
         return kSetupFailed;
     }
 }

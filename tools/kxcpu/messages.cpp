@@ -1,9 +1,10 @@
 #include "messages.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 #include <vector>
+
+#include "system/system.hpp"
 
 namespace kxcli {
 namespace {
@@ -35,8 +36,7 @@ void print_message(std::string_view message) {
         if (end == std::string_view::npos) break;
         message.remove_prefix(end + 1);
     }
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    system::write_text(system::kStandardError, text);
 }
 
 std::string closest_match(std::string_view word, std::span<const std::string> candidates) {

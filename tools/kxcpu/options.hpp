@@ -32,6 +32,7 @@ struct InputOptions {
     std::string input_file;                // --input; "-" is standard input
     std::optional<std::int32_t> prefix;    // --prefix: "N<TAB>" before each argument
     bool every_line = false;               // --all-lines: blank and '#' lines are designations too
+    std::string column = {};               // --column N|NAME: --input is CSV with a header row
 };
 
 // convert and check.
@@ -65,6 +66,13 @@ struct RegistryFileOptions {
     std::string tl_generator;  // --tl NAME; empty: as --generator
 };
 
+// Where and what a batch command writes.
+struct OutputOptions {
+    std::string file;           // -o: written whole or not at all; empty: standard output
+    bool header = true;         // --no-header: the table's and CSV's header row left out
+    bool only_failures = false; // --only-failures: the rows of lines that did not convert
+};
+
 struct CommandOptions {
     SetupOptions setup;
     RegistryFileOptions registry_file;
@@ -73,6 +81,7 @@ struct CommandOptions {
     ConversionOptions conversion;
     std::int32_t radix = 10;
     OutputFormat format = OutputFormat::Table;
+    OutputOptions output;
 };
 
 }  // namespace kxcli

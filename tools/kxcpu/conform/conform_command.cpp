@@ -19,11 +19,11 @@
 #include "conform/settings.hpp"
 #include "child_process/child_process.hpp"
 #include "exit_status.hpp"
-#include "interruption.hpp"
-#include "row_writer.hpp"
-#include "system.hpp"
-#include "terminal_layout.hpp"
-#include "utf8_path.hpp"
+#include "system/interruption.hpp"
+#include "output/row_writer.hpp"
+#include "system/system.hpp"
+#include "output/terminal_layout.hpp"
+#include "text/utf8_path.hpp"
 
 namespace kxcli {
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "conform/evidence.hpp"
-#include "designation_input.hpp"
+#include "input/designation_input.hpp"
 #include "exit_status.hpp"
 #include "kxplatform.hpp"
-#include "line_reader.hpp"
+#include "input/line_reader.hpp"
 #include "series/rules_shared_with_tools.hpp"
 
 namespace kxcli::conform {

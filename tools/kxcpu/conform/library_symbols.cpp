@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "utf8_path.hpp"
+#include "text/utf8_path.hpp"
 
 namespace kxcli::conform {
 namespace {

@@ -10,7 +10,7 @@
 #include "conform/probe_protocol.hpp"
 #include "conform/sanitizer_runtime.hpp"
 #include "exit_status.hpp"
-#include "interruption.hpp"
+#include "system/interruption.hpp"
 
 namespace kxcli::conform {
 namespace {

@@ -5,7 +5,7 @@
 #include "conform/evidence.hpp"
 #include "kxcodegen_reference.h"
 #include "series/rules_shared_with_tools.hpp"
-#include "setup.hpp"
+#include "setup/setup.hpp"
 
 namespace kxcli::conform {
 namespace {

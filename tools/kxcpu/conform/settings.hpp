@@ -11,7 +11,7 @@
 #include "conform/corpus.hpp"
 #include "conform/generator_api.hpp"
 #include "options.hpp"
-#include "parameter_block.hpp"
+#include "setup/parameter_block.hpp"
 
 namespace kxcli::conform {
 
