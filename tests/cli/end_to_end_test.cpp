@@ -352,6 +352,11 @@ TEST(CliRegistryWrite, NamesTheGeneratorOfEachKey) {
     EXPECT_THAT(run.err, HasSubstr("libmine_tl.so does not exist"));
     std::ifstream written(file, std::ios::binary);
     std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    if (reg.starts_with("\xFF\xFE")) {  // UTF-16LE on Windows: the text is ASCII
+        std::string narrow;
+        for (std::size_t i = 2; i < reg.size(); i += 2) narrow += reg[i];
+        reg = narrow;
+    }
     reg.erase(std::remove(reg.begin(), reg.end(), '\r'), reg.end());
     for (const auto& [key, name] : {std::pair{"CodeGeneratorW]", "libmine.so"}, std::pair{"CodeGeneratorWPKT]", "libmine.so"},
                                     std::pair{"CodeGeneratorWTL]", "libmine_tl.so"}})
