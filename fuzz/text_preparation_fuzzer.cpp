@@ -2,6 +2,7 @@
 // the extended file register checks and rewrite, and the digit conversion,
 // with limits taken from the input. Nothing may read or write out of bounds,
 // and a rewrite must describe the address its checks accepted.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(split.rest.size() <= text.size());
     // The one pass finds what a search of the rest finds, and reads the rest
     // again as splitting it would.
-    const DeviceText read = DeviceText::read(text);
+    // It also places the rest for a generator, as far as the buffer holds.
+    GeneratorText placed;
+    const DeviceText read = DeviceText::read(text, placed);
     require(read.rest() == split.rest && read.rest_backslash() == split.rest.find(u'\\'));
-    const DeviceText rest = read.rest_text();
+    const std::size_t held = std::min(split.rest.size(), placed.size());
+    require(std::u16string_view(placed.data(), held) == split.rest.substr(0, held));
+    const DeviceText rest = read.rest_text(placed);
     const PointCountSplitResult split_again = split_point_count(split.rest);
     require(rest.prefix() == split_again.prefix && rest.rest() == split_again.rest);
     require(rest.rest_backslash() == split_again.rest.find(u'\\'));
