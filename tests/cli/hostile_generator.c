@@ -248,8 +248,11 @@ KX_EXPORT uint32_t KX_CDECL ReadEDeviceRange(kx_gen g, const EDevCode* record, i
 /* The public device name table reads as C, one row per device. */
 #include "kxdevice_names.h"
 #define HOSTILE_ROW_(name, code, kind, radix, family) {name, code, kind, radix, family},
-static const struct {
+typedef struct {
     const char* name;
     unsigned code, kind, radix, family;
-} kPublicRows[] = {KX_DEVICE_NAME_TABLE(HOSTILE_ROW_)};
-_Static_assert(sizeof kPublicRows / sizeof kPublicRows[0] == KX_DEVICE_NAME_COUNT, "one row per device");
+} hostile_public_row;
+_Static_assert(sizeof((const hostile_public_row[]){KX_DEVICE_NAME_TABLE(HOSTILE_ROW_)}) /
+                       sizeof(hostile_public_row) ==
+                   KX_DEVICE_NAME_COUNT,
+               "one row per device");
