@@ -31,8 +31,7 @@ struct CorpusProblem {
 };
 
 struct Corpus {
-    std::vector<CorpusEntry> entries; // the built-in ones, then the file's
-    std::size_t built_in = 0;         // how many of them are built in
+    std::vector<CorpusEntry> entries;
     std::vector<CorpusProblem> problems;
 };
 
