@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "child_process/child_process.hpp"
 
@@ -14,6 +16,22 @@ namespace kx::process {
 namespace {
 
 constexpr DWORD kKilled = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what a killed console program shows
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// A path for a message: UTF-8, whatever the system's code page can show.
+std::string utf8(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    if (text.empty()) return {};
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes, nullptr, nullptr);
+    return out;
+}
 
 std::wstring wide(const std::string& text) {
     if (text.empty()) return {};
@@ -67,14 +85,44 @@ std::wstring environment_with(const ChildSpec& child) {
     return block + L'\0';
 }
 
-HANDLE inherited_file(const std::filesystem::path& path, bool write) {
+OwnedHandle inherited_file(const std::filesystem::path& path, bool write) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     const HANDLE file = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
-    return file;
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + utf8(path));
+    return OwnedHandle(file);
 }
+
+// The attribute that limits what a child inherits to the handles named.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T bytes = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+        storage_.resize(bytes);
+        if (!InitializeProcThreadAttributeList(list(), 1, 0, &bytes))
+            throw std::runtime_error("cannot list the handles a child inherits: error " +
+                                     std::to_string(GetLastError()));
+        if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            const DWORD error = GetLastError();
+            DeleteProcThreadAttributeList(list());
+            throw std::runtime_error("cannot list the handles a child inherits: error " + std::to_string(error));
+        }
+    }
+    ~InheritedHandles() { DeleteProcThreadAttributeList(list()); }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() noexcept {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+};
 
 ChildEnd end_of(DWORD code) {
     ChildEnd end;
@@ -105,22 +153,25 @@ ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Ha
     std::wstring command_line = quoted(child.program.wstring());
     for (const std::string& argument : child.arguments) command_line += L" " + quoted(wide(argument));
     std::wstring environment = environment_with(child);
-    const HANDLE in = inherited_file(child.standard_input.empty() ? L"NUL" : child.standard_input, false);
-    const HANDLE out = inherited_file(child.standard_output, true);
-    const HANDLE err = inherited_file(child.standard_error, true);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    const OwnedHandle in = inherited_file(child.standard_input.empty() ? L"NUL" : child.standard_input, false);
+    const OwnedHandle out = inherited_file(child.standard_output, true);
+    const OwnedHandle err = inherited_file(child.standard_error, true);
+    // The child inherits these three and nothing else this process holds.
+    InheritedHandles inherited({in.get(), out.get(), err.get()});
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = in.get();
+    startup.StartupInfo.hStdOutput = out.get();
+    startup.StartupInfo.hStdError = err.get();
+    startup.lpAttributeList = inherited.list();
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(child.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                                        environment.data(), nullptr, &startup.StartupInfo, &process);
     const DWORD error = GetLastError();
-    for (const HANDLE file : {in, out, err}) CloseHandle(file);
     if (!started)
-        throw std::runtime_error("cannot start " + child.program.string() + ": error " + std::to_string(error));
+        throw std::runtime_error("cannot start " + utf8(child.program) + ": error " + std::to_string(error));
     CloseHandle(process.hThread);
     handle_->process = process.hProcess;
 }
