@@ -33,8 +33,9 @@ struct ChildSpec {
     // When set, the child's standard input is a pipe holding these bytes and
     // then its end (standard_input is not used).
     std::optional<std::string> input_bytes;
-    // A pipe of its own from the child to this process, apart from the
-    // standard streams: the child takes it with ParentChannel::take().
+    // A channel of its own from the child to this process, apart from the
+    // standard streams (a pipe; on Windows a temporary file read as it
+    // grows): the child takes it with ParentChannel::take().
     bool channel = false;
 };
 

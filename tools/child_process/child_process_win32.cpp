@@ -114,18 +114,49 @@ OwnedHandle inheritable_file(const std::filesystem::path& path, bool write) {
     return file;
 }
 
-// A pipe; the end the child gets is inheritable, the other is not.
+// A pipe the child reads: its read end is inheritable, the write end not.
 struct Pipe {
     OwnedHandle read;
     OwnedHandle write;
 };
-Pipe make_pipe(bool child_reads) {
+Pipe make_input_pipe() {
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, nullptr, 0))
         throw std::runtime_error("cannot make a pipe: error " + std::to_string(GetLastError()));
     Pipe pipe{OwnedHandle(read), OwnedHandle(write)};
-    SetHandleInformation(child_reads ? read : write, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     return pipe;
+}
+
+// The channel: a file the child writes to and this process reads as it
+// grows, deleted when the last handle to it closes. Not a pipe: a probe
+// writes before every call it makes, and under Wine each write to a pipe is
+// a round trip to the server, about 100 us against 1 us for a file.
+struct Channel {
+    OwnedHandle read;   // this process's, at its own position
+    OwnedHandle write;  // the child's, inheritable
+};
+Channel make_channel() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t path[MAX_PATH];
+    const DWORD units = GetTempPathW(MAX_PATH + 1, folder);
+    if (units == 0 || units > MAX_PATH || GetTempFileNameW(folder, L"kxc", 0, path) == 0)
+        throw std::runtime_error("cannot make a file in the temporary folder: error " + std::to_string(GetLastError()));
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    Channel channel;
+    channel.read = OwnedHandle(CreateFileW(path, GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!channel.read) {
+        const DWORD error = GetLastError();
+        DeleteFileW(path);
+        throw std::runtime_error("cannot open a file in the temporary folder: error " + std::to_string(error));
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    channel.write = OwnedHandle(
+        CreateFileW(path, GENERIC_WRITE, kShared, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!channel.write)
+        throw std::runtime_error("cannot open a file in the temporary folder: error " + std::to_string(GetLastError()));
+    return channel;
 }
 
 ChildEnd end_of(DWORD code) {
@@ -204,7 +235,7 @@ ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Ha
 
     OwnedHandle in;
     if (child.input_bytes) {
-        Pipe input = make_pipe(true);
+        Pipe input = make_input_pipe();
         DWORD written = 0;
         // The pipe's buffer holds a token or two: the write does not wait.
         if (!WriteFile(input.write.get(), child.input_bytes->data(), static_cast<DWORD>(child.input_bytes->size()),
@@ -220,7 +251,7 @@ ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Ha
     std::vector<HANDLE> inherited = {in.get(), out.get(), err.get()};
     OwnedHandle channel_end;
     if (child.channel) {
-        Pipe channel = make_pipe(false);
+        Channel channel = make_channel();
         handle_->channel = std::move(channel.read);
         channel_end = std::move(channel.write);
         inherited.push_back(channel_end.get());
@@ -295,20 +326,19 @@ std::string ChildProcess::read_channel(std::chrono::milliseconds limit) {
     std::string bytes;
     if (!handle_->channel) return bytes;
     const auto until = std::chrono::steady_clock::now() + limit;
+    constexpr DWORD kChunk = 64 * 1024;
     for (;;) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(handle_->channel.get(), nullptr, 0, nullptr, &available, nullptr)) return bytes;
-        if (available == 0) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kChunk);
+        DWORD got = 0;
+        // At the end of what the child has written so far it reads nothing.
+        if (!ReadFile(handle_->channel.get(), bytes.data() + at, kChunk, &got, nullptr)) got = 0;
+        bytes.resize(at + got);
+        if (bytes.size() >= (1u << 20)) return bytes;
+        if (got == 0) {
             if (!bytes.empty() || std::chrono::steady_clock::now() >= until) return bytes;
             Sleep(1);
-            continue;
         }
-        const std::size_t at = bytes.size();
-        bytes.resize(at + available);
-        DWORD got = 0;
-        if (!ReadFile(handle_->channel.get(), bytes.data() + at, available, &got, nullptr)) got = 0;
-        bytes.resize(at + got);
-        if (got == 0 || bytes.size() >= (1u << 20)) return bytes;
     }
 }
 

@@ -53,6 +53,7 @@ enum class Stopped { No, Hung, Deadline, Flooded };
 struct ProbeEnd {
     ChildEnd end;
     Stopped stopped = Stopped::No;
+    bool killed = false;  // by this process, for the reason stopped gives
     std::string flooded_stream;  // "standard output" or "standard error"
     Transcript transcript;
     std::string errors;          // the start of its standard error
@@ -74,6 +75,15 @@ ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size
     const auto stop = [&](Stopped why) {
         probe.end = child.kill();
         probe.stopped = why;
+        probe.killed = true;
+    };
+    // Looked at while it runs and once more when it has ended: a probe can
+    // write its flood and end between two looks.
+    const auto flooded = [&] {
+        const std::uintmax_t output_size = size_of(out);
+        if (output_size <= kMaxStreamBytes && size_of(err) <= kMaxStreamBytes) return false;
+        probe.flooded_stream = output_size > kMaxStreamBytes ? "standard output" : "standard error";
+        return true;
     };
     for (;;) {
         if (reader.feed(child.read_channel(20ms))) heard = Clock::now();
@@ -81,15 +91,14 @@ ProbeEnd run_probe(const ProbeGroup& group, const ProbeLaunch& launch, std::size
         if (end) {
             for (std::string rest; !(rest = child.read_channel()).empty();) reader.feed(rest);
             probe.end = *end;
+            if (flooded()) probe.stopped = Stopped::Flooded;
             break;
         }
         if (const int request = system::interruption()) {
             child.kill();
             throw Interrupted(request);
         }
-        const std::uintmax_t output_size = size_of(out);
-        if (output_size > kMaxStreamBytes || size_of(err) > kMaxStreamBytes) {
-            probe.flooded_stream = output_size > kMaxStreamBytes ? "standard output" : "standard error";
+        if (flooded()) {
             stop(Stopped::Flooded);
             break;
         }
@@ -127,7 +136,7 @@ std::string what_happened(const ProbeEnd& probe, const ProbeLaunch& launch) {
         return "stopped" + in + ": the run passed its deadline of " + seconds(launch.run_limit) + " (--deadline)";
     case Stopped::Flooded:
         return "stopped" + in + ": wrote more than " + std::to_string(kMaxStreamBytes >> 20) + " MiB to its " +
-               probe.flooded_stream + ", killed";
+               probe.flooded_stream + (probe.killed ? ", killed" : "");
     case Stopped::No: break;
     }
     if (sanitizer_report(probe.end)) return "crashed" + in + " with a sanitizer report: " + report_line(probe.errors);
