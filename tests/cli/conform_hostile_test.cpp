@@ -118,6 +118,8 @@ TEST(ConformHostile, EachHostileLibraryFailsWithItsCause) {
         // The old end line on standard output and on every descriptor.
         {"fake-end", {"--only", "kinds"}, "kinds.agree", "crashed in CheckEDeviceKindDetail"},
         {"flood", {"--only", "lifecycle"}, "lifecycle.open", "wrote more than 16 MiB to its standard output"},
+        // Ended before a look at its output: looked at once more at the end.
+        {"flood-end", {"--only", "lifecycle"}, "lifecycle.open", "wrote more than 16 MiB to its standard output"},
         {"delete-abort", {"--only", "lifecycle"}, "lifecycle.object_new", "in ObjectDelete"},
         {"slow", {"--only", "speed", "--deadline", "3"}, "speed.ChangeTextToEdevcode", "ns per call (median)"},
         {"huge-bound", {"--only", "ranges"}, "ranges.agree", "CheckEDeviceRange 0x00000000, flag 1"},

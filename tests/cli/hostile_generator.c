@@ -7,7 +7,8 @@
  *   trickle        ChangeTextToEdevcode writes a byte every 100 ms, forever
  *   fake-end       CheckEDeviceKindDetail writes the protocol's old end line
  *                  to every descriptor it may guess, then exits with 0
- *   flood          Open writes 100 MiB to standard output
+ *   flood          Open writes to standard output until it is killed
+ *   flood-end      Open writes 32 MiB to standard output, then exits with 0
  *   note           Open writes a line to standard output, nothing else
  *   slow           ChangeTextToEdevcode takes 2 ms
  *   delete-abort   ObjectDelete aborts (as a double free does)
@@ -151,11 +152,12 @@ KX_EXPORT uint32_t KX_CDECL Open(kx_gen g, uint32_t cpu_type, const void* const*
         fputs("opened\n", stdout);
         fflush(stdout);
     }
-    if (is("flood")) {
+    if (is("flood") || is("flood-end")) {
         static char chunk[65536];
         memset(chunk, 'x', sizeof chunk);
-        for (int i = 0; i < 1600; ++i) fwrite(chunk, 1, sizeof chunk, stdout);
+        for (int i = 0; is("flood") || i < 512; ++i) fwrite(chunk, 1, sizeof chunk, stdout);
         fflush(stdout);
+        exit(0);
     }
     return minimal_Open(g, cpu_type, items, count);
 }
