@@ -158,6 +158,21 @@ typedef struct kx_reg_skipped_line {
    answers how many lines it skipped in all. 0 for the machine's registry and
    while none is chosen yet. */
 KXPLATFORM_API size_t KX_CDECL kx_registry_skipped_lines(kx_reg_skipped_line* lines, size_t capacity);
+/* The file of the index-th line kx_registry_skipped_lines writes: the
+   registry file or one of its fragments (below). NULL past the lines kept.
+   The text stays valid for the life of the process. */
+KXPLATFORM_API const char* KX_CDECL kx_registry_skipped_line_file(size_t index);
+/* Fragments: beside a registry file (kxcpu.reg), the folder named like it
+   plus ".d" (kxcpu.reg.d/) may hold more .reg files. They are read after the
+   file, in the byte order of their names, a later value replacing an earlier
+   one: a package registers its code generator with a fragment of its own.
+   A line a fragment cannot be read at is skipped as in the file; a fragment
+   that cannot be read at all is skipped line 0 of it. */
+/* The file a value of a .reg store came from: the registry file or the
+   fragment that set it last ("" for an in-memory store); NULL when there is
+   no such value, for the machine's registry and for a handle that is not
+   open. The text stays valid for the life of the process. For diagnostics. */
+KXPLATFORM_API const char* KX_CDECL kx_reg_value_file(kx_reg_key key, const char16_t* name);
 
 /* ---- Dynamic loading ----------------------------------------------------------
  * Backslashes in the path are taken as '/'. On Windows a path with a folder

@@ -187,7 +187,7 @@ Problem parse_data(std::string_view data, LineReader& lines, RegistryValue& valu
 }
 
 // "Name"=data or @=data.
-Problem parse_value_line(std::string_view line, LineReader& lines, RegistryKey& key) {
+Problem parse_value_line(std::string_view line, LineReader& lines, RegistryKey& key, std::uint32_t file) {
     std::optional<std::string> name;
     if (line.front() == '@') {
         name.emplace();
@@ -200,6 +200,7 @@ Problem parse_value_line(std::string_view line, LineReader& lines, RegistryKey& 
     if (line.empty() || line.front() != '=') return "no = after the value name";
     RegistryValue value;
     if (const Problem problem = parse_data(trim(line.substr(1)), lines, value)) return problem;
+    value.file = file;
     if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return "a value of more than 4 GiB";
     key.set_value(to_utf16(*name), std::move(value));
     return nullptr;
@@ -246,12 +247,18 @@ std::string utf16le_to_utf8(std::string_view bytes) {
 }  // namespace
 
 RegistryStore parse_reg_text(std::string_view text) {
+    RegistryStore store;
+    read_reg_text(text, store, store.add_file(""));
+    return store;
+}
+
+void read_reg_text(std::string_view text, RegistryStore& store, std::uint32_t file) {
     if (text.substr(0, kUtf16LeBom.size()) == kUtf16LeBom) {
-        return parse_reg_text(utf16le_to_utf8(text.substr(kUtf16LeBom.size())));
+        read_reg_text(utf16le_to_utf8(text.substr(kUtf16LeBom.size())), store, file);
+        return;
     }
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
 
-    RegistryStore store;
     RegistryKey* section = nullptr;
     bool in_section = false;  // a section line came, read or skipped
     LineReader lines(text);
@@ -266,16 +273,15 @@ RegistryStore parse_reg_text(std::string_view text) {
             in_section = true;
         } else if (line.front() == '"' || line.front() == '@') {
             if (section != nullptr)
-                problem = parse_value_line(line, lines, *section);
+                problem = parse_value_line(line, lines, *section, file);
             else if (!in_section)
                 problem = "a value above the first section: it belongs to no key";
             // Below a skipped section: that section's line says why.
         } else if (in_section || !is_header(line)) {
             problem = "neither a section, a value nor a comment";
         }
-        if (problem != nullptr) store.add_skipped({number, problem});
+        if (problem != nullptr) store.add_skipped({number, problem, file});
     }
-    return store;
 }
 
 }  // namespace kx::platform

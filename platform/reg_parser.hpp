@@ -3,6 +3,7 @@
 #ifndef KXPLATFORM_REG_PARSER_HPP
 #define KXPLATFORM_REG_PARSER_HPP
 
+#include <cstdint>
 #include <string_view>
 
 #include "registry_store.hpp"
@@ -12,6 +13,11 @@ namespace kx::platform {
 // Never fails on content: what it does not understand it skips, line by
 // line, and notes in the store with the reason. Throws only std::bad_alloc.
 RegistryStore parse_reg_text(std::string_view text);
+
+// The same into a store that may hold values already: a value read replaces
+// one of the same key and name. file is the store's file (add_file) the
+// values and skipped lines are noted with.
+void read_reg_text(std::string_view text, RegistryStore& store, std::uint32_t file);
 
 }  // namespace kx::platform
 

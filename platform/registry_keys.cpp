@@ -150,4 +150,13 @@ long kx_reg_close_key(kx_reg_key key) {
     return kx::platform::close_key(key);
 }
 
+const char* kx_reg_value_file(kx_reg_key key, const char16_t* name) {
+    return kx::platform::guarded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        const kx::platform::KeyView view = kx::platform::resolve(key);
+        if (!view || !view->store || view->key == nullptr) return nullptr;
+        const kx::platform::RegistryValue* value = view->key->find_value(name == nullptr ? u"" : name);
+        return value == nullptr ? nullptr : view->store->file_name(value->file);
+    });
+}
+
 }  // extern "C"

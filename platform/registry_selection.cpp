@@ -1,7 +1,6 @@
 #include "registry_selection.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +12,7 @@
 #include "machine_registry.hpp"
 #include "never_destroyed.hpp"
 #include "reg_parser.hpp"
+#include "registry_files.hpp"
 
 namespace kx::platform {
 namespace {
@@ -49,33 +49,6 @@ void choose(int kind, std::shared_ptr<const RegistryStore> store, std::string_vi
     choose(s, kind, std::move(store), source);
 }
 
-// The file's name, or nothing for a name the system cannot take (on
-// Windows, text that is not UTF-8).
-std::optional<std::filesystem::path> file_path(const char* path) {
-    try {
-        return std::filesystem::path(reinterpret_cast<const char8_t*>(path));
-    } catch (const std::filesystem::filesystem_error&) {
-        return std::nullopt;
-    }
-}
-
-// The whole file, its name in UTF-8; nothing if it cannot be opened or read
-// (a directory, say) or holds more than KX_REGISTRY_FILE_MAX_BYTES.
-std::optional<std::string> read_file(const char* path) {
-    const std::optional<std::filesystem::path> name = file_path(path);
-    if (!name) return std::nullopt;
-    std::ifstream file(*name, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string contents;
-    char chunk[16384];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        contents.append(chunk, static_cast<std::size_t>(file.gcount()));
-        if (contents.size() > KX_REGISTRY_FILE_MAX_BYTES) return std::nullopt;
-    }
-    if (file.bad()) return std::nullopt;
-    return contents;
-}
-
 std::shared_ptr<const RegistryStore> parse(std::string_view text) {
     return std::make_shared<const RegistryStore>(parse_reg_text(text));
 }
@@ -95,7 +68,8 @@ std::shared_ptr<const RegistryStore> current_registry() {
     if (s.kind == KX_REGISTRY_UNCHOSEN) {
         if (const std::optional<std::string> path = default_registry_file()) {
             // A default file that is missing is an empty registry.
-            choose(s, KX_REGISTRY_FILE, parse(read_file(path->c_str()).value_or(std::string{})), *path);
+            choose(s, KX_REGISTRY_FILE, read_registry_files(*path, read_registry_file(*path).value_or(std::string{})),
+                   *path);
         } else {
             choose(s, KX_REGISTRY_MACHINE, nullptr, machine_registry::description());
         }
@@ -110,9 +84,9 @@ extern "C" {
 int kx_registry_use_file(const char* path) {
     if (path == nullptr || *path == '\0') return -1;
     return kx::platform::guarded(-1, [&] {
-        const auto contents = kx::platform::read_file(path);
+        const auto contents = kx::platform::read_registry_file(path);
         if (!contents) return -1;
-        kx::platform::choose(KX_REGISTRY_FILE, kx::platform::parse(*contents), path);
+        kx::platform::choose(KX_REGISTRY_FILE, kx::platform::read_registry_files(path, *contents), path);
         return 0;
     });
 }
@@ -139,6 +113,13 @@ size_t kx_registry_skipped_lines(kx_reg_skipped_line* lines, size_t capacity) {
     for (std::size_t i = 0; lines != nullptr && i < capacity && i < kept.size(); ++i)
         lines[i] = {kept[i].line, kept[i].reason};
     return s.store->skipped_count();
+}
+
+const char* kx_registry_skipped_line_file(size_t index) {
+    kx::platform::Selection& s = kx::platform::selection();
+    const std::lock_guard lock(s.mutex);
+    if (s.store == nullptr || index >= s.store->skipped().size()) return nullptr;
+    return s.store->file_name(s.store->skipped()[index].file);
 }
 
 int kx_registry_kind(void) {

@@ -1,5 +1,7 @@
 #include "registry_store.hpp"
 
+#include "interned_text.hpp"
+
 #include <algorithm>
 
 namespace kx::platform {
@@ -113,6 +115,15 @@ RegistryKey& RegistryStore::add_key(std::u16string_view canonical_path) {
         return true;
     });
     return keys_[key];
+}
+
+std::uint32_t RegistryStore::add_file(std::string_view name) {
+    files_.push_back(interned_text(name));
+    return static_cast<std::uint32_t>(files_.size() - 1);
+}
+
+const char* RegistryStore::file_name(std::uint32_t file) const noexcept {
+    return file < files_.size() ? files_[file] : "";
 }
 
 void RegistryStore::add_skipped(SkippedLine skipped) {

@@ -30,6 +30,7 @@ std::u16string join_key_path(std::u16string_view base, std::u16string_view relat
 struct RegistryValue {
     std::uint32_t type = 0;
     std::vector<unsigned char> data;  // exactly the bytes a query returns
+    std::uint32_t file = 0;           // the store's file it came from
 };
 
 class RegistryKey {
@@ -45,8 +46,9 @@ private:
 
 // A line the parser could not read, and why (a text of static storage).
 struct SkippedLine {
-    std::uint32_t line = 0;  // from 1
+    std::uint32_t line = 0;  // from 1; 0 for a file that could not be read
     const char* reason = "";
+    std::uint32_t file = 0;  // the store's file it is in
 };
 
 // Each key is stored once, by its parent and its own name, so that the store
@@ -64,6 +66,12 @@ public:
     const RegistryKey* find_key(std::u16string_view canonical_path) const noexcept;
     // The key at a canonical path, created with every key above it if needed.
     RegistryKey& add_key(std::u16string_view canonical_path);
+
+    // The files read into the store, in order: the registry file, then its
+    // fragments. A name stays valid for the life of the process. A store
+    // without a file (text) has one named "".
+    std::uint32_t add_file(std::string_view name);
+    const char* file_name(std::uint32_t file) const noexcept;
 
     // What the parser skipped, in file order: the first kSkippedLinesKept
     // lines, and how many there were in all.
@@ -93,6 +101,7 @@ private:
     std::map<SubkeyName, std::size_t, SubkeyLess> subkeys_;  // to the index in keys_
     std::vector<SkippedLine> skipped_;
     std::size_t skipped_count_ = 0;
+    std::vector<const char*> files_;
 };
 
 }  // namespace kx::platform

@@ -14,9 +14,6 @@
 #include "kxcodegen.h"
 #include "kxplatform.h"
 
-/* The library's version in its file, which `kxcpu --version` shows. */
-KXCPU_LIBRARY_VERSION_NOTE("1.0.0");
-
 /* This library's result codes. The plug-in turns any failure of a
    conversion into its own code; kxcpu shows these with --json. */
 #define MINIMAL_NULL_ARGUMENT 0x04090001u

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kxdevice_names.h"
+
 namespace kx {
 
 struct DeviceName {
@@ -23,26 +25,13 @@ struct DeviceName {
     }
 };
 
-// 53 rows, then the end row (code 0). Searched in order.
-inline constexpr std::array<DeviceName, 54> kDeviceNameTable = {{
-    {u"M", 0x01, 1, 10},     {u"SM", 0x02, 1, 10},    {u"L", 0x03, 1, 10},
-    {u"F", 0x04, 1, 10},     {u"V", 0x05, 1, 10},     {u"S", 0x08, 1, 10},
-    {u"X", 0x10, 1, 16},     {u"Y", 0x11, 1, 16},     {u"FX", 0x12, 1, 16},
-    {u"FY", 0x13, 1, 16},    {u"B", 0x14, 1, 16},     {u"SB", 0x15, 1, 16},
-    {u"DX", 0x16, 1, 16},    {u"DY", 0x17, 1, 16},    {u"D", 0x20, 2, 10},
-    {u"SD", 0x21, 2, 10},    {u"FD", 0x22, 2, 10},    {u"G", 0x23, 2, 10},
-    {u"R", 0x27, 2, 10},     {u"ZR", 0x28, 2, 10},    {u"RD", 0x2C, 2, 10},
-    {u"HG", 0x2E, 2, 10},    {u"W", 0x30, 2, 16},     {u"SW", 0x31, 2, 16},
-    {u"Q", 0x3F3F, 2, 16},   {u"TC", 0x40, 1, 10},    {u"TS", 0x41, 1, 10},
-    {u"TN", 0x42, 2, 10},    {u"CC", 0x44, 1, 10},    {u"CS", 0x45, 1, 10},
-    {u"CN", 0x46, 2, 10},    {u"STC", 0x48, 1, 10},   {u"STS", 0x49, 1, 10},
-    {u"STN", 0x4A, 2, 10},   {u"LTC", 0x50, 1, 10},   {u"LTS", 0x51, 1, 10},
-    {u"LTN", 0x52, 4, 10},   {u"LCC", 0x54, 1, 10},   {u"LCS", 0x55, 1, 10},
-    {u"LCN", 0x56, 3, 10},   {u"LSTC", 0x58, 1, 10},  {u"LSTS", 0x59, 1, 10},
-    {u"LSTN", 0x5A, 4, 10},  {u"Z", 0x60, 2, 10},     {u"LZ", 0x62, 3, 10},
-    {u"BL", 0x72, 1, 10},    {u"U", 0xD0, 2, 16},     {u"J", 0xD1, 2, 10},
-    {u"BL", 0xD2, 1, 10},    {u"GV:", 0xE3, 2, 10},   {u"UV:", 0xE8, 2, 10},
-    {u"LV:", 0xEA, 2, 10},   {u"LLV:", 0xEB, 2, 10},  {u"", 0x00, 0, 0},
+// The rows of the public table (kxdevice_names.h), then the end row (code
+// 0). Searched in order.
+inline constexpr std::array<DeviceName, KX_DEVICE_NAME_COUNT + 1> kDeviceNameTable = {{
+#define KX_DEVICE_NAME_ROW_(name, code, kind, radix, family) {u"" name, code, kind, radix},
+    KX_DEVICE_NAME_TABLE(KX_DEVICE_NAME_ROW_)
+#undef KX_DEVICE_NAME_ROW_
+    {u"", 0x00, 0, 0},
 }};
 
 // An 8-bit code -> the index of the first of rows that has it, as a search in

@@ -126,31 +126,42 @@ TEST(LibraryVersion, ACutFileGivesTheVersionOrNothing) {
     EXPECT_EQ(elf ? read_elf_version(whole) : read_pe_version(whole), KXCPU_VERSION);
 }
 
-TEST(ConformTranscript, FieldsSurviveTheirSeparatorsAndACutEndIsDropped) {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ProbeWriter writer(file);
+TEST(ConformTranscript, FieldsSurviveTheirSeparatorsAndOnlyTheRunsLinesCount) {
+    std::string text;
+    ProbeWriter writer([&text](std::string_view bytes) { text += bytes; }, "t0ken");
     writer.begin(7, "text.round_trip", "D1\t\\ \n");
     writer.observe({Verdict::Fail, "text.round_trip", {"in\tput", "answer\\n", "expected\r", "note"}});
     writer.begin(8, "text.reverse_nul", "D2");
-    writer.finish();
-    std::fputs("library noise\n=\tfail\ttext.round_trip\tcut", file);  // no line end: the probe died writing
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
+    writer.calling("ChangeEdevToTextcode");
+    const std::string written = text;
+    TranscriptReader reader("t0ken");
+    // Fed in pieces, as a pipe hands them over.
+    for (std::size_t at = 0; at < written.size(); at += 5) EXPECT_EQ(reader.feed(written.substr(at, 5)), written.substr(at, 5).find('\n') != std::string::npos) << at;
+    // What a library writes: lines without the token, a forged end, an
+    // overlong line, and a line cut off when the probe died.
+    EXPECT_FALSE(reader.feed(".\n\t.\nt0ke\t.\nwrong\t.\n" + std::string(100000, 'x') + "\n"));
+    EXPECT_FALSE(reader.feed("t0ken\t=\tfail\ttext.round_trip\tcut"));
 
-    const Transcript transcript = read_transcript(text);
-    EXPECT_TRUE(transcript.finished);
+    const Transcript transcript = reader.take();
+    EXPECT_FALSE(transcript.finished);
     ASSERT_TRUE(transcript.last.has_value());
     EXPECT_EQ(transcript.last->case_index, 8u);
     EXPECT_EQ(transcript.last->check, "text.reverse_nul");
+    EXPECT_EQ(transcript.last->call, "ChangeEdevToTextcode");
     ASSERT_EQ(transcript.observations.size(), 1u);
     const Observation& seen = transcript.observations[0];
     EXPECT_EQ(seen.verdict, Verdict::Fail);
     EXPECT_EQ(seen.evidence.input, "in\tput");
     EXPECT_EQ(seen.evidence.answer, "answer\\n");
     EXPECT_EQ(seen.evidence.expected, "expected\r");
+
+    TranscriptReader ending("t0ken");
+    text.clear();
+    writer.fail_setup("out of memory");
+    writer.finish();
+    ending.feed(text);
+    EXPECT_TRUE(ending.transcript().finished);
+    EXPECT_EQ(ending.transcript().setup_error, "out of memory");
 }
 
 TEST(ConformReport, ARowIsItsWeightiestObservation) {

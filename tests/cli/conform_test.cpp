@@ -131,6 +131,7 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
         const char* check;
         const char* answer; // a part of the row's answer
         bool nop_code = true;
+        const char* only = nullptr; // --only: the group of the check
     } cases[] = {
         {"reverse text without its NUL", "ChangeEdevToTextcode on_device=0x20 text=" + std::string(130, 'X') + "\n",
          "text.reverse_nul", "128 units without a NUL"},
@@ -155,9 +156,19 @@ TEST(Conform, EachFaultOfTheFakeFailsItsCheck) {
          "robustness.unpaired_surrogates", "crashed"},
         {"a hang on one character", "ChangeTextToDevcode on_text=Q hang\n", "robustness.single_characters", "hung"},
         {"ChangePToMcode without task memory", "", "nop.task_memory", "word 0 of the request is still 0", false},
+        {"a reverse text of 100 units", "ChangeEdevToTextcode on_device=0x20 text=" + std::string(100, 'X') + "\n",
+         "text.round_trip", "100 units", true, "text"},
+        {"a size check without a flag", "CheckDeviceKind on_device=0x20 flag=0\n", "kinds.size_check", "flag 0", true,
+         "kinds"},
+        {"the plug-in's own prefix mark as a qualifier",
+         "ChangeTextToEdevcode on_text=D0 edev=0x20,0xDA,0,0,0,0,0,0\n"
+         "ChangeTextToDevcode on_text=D0 dev=0x20,0xDA,0,0\n",
+         "text.device_codes", "ExtDeviceCode 0xDA", true, "text"},
     };
     for (const auto& c : cases) {
-        const Conform run = small_generator(c.script, {"--timeout", "2"}, c.nop_code);
+        std::vector<std::string> arguments = {"--timeout", "2"};
+        if (c.only != nullptr) arguments.insert(arguments.end(), {"--only", c.only});
+        const Conform run = small_generator(c.script, arguments, c.nop_code);
         EXPECT_EQ(run.exit_status, 1) << c.fault << "\n" << run.err;
         EXPECT_EQ(run.verdict(c.check), "fail") << c.fault;
         EXPECT_THAT(run.field(c.check, "answer"), HasSubstr(c.answer)) << c.fault;
@@ -227,14 +238,22 @@ TEST(Conform, TheCorpusFileAddsDesignationsAsAHostWritesThem) {
     EXPECT_EQ(run.verdict("robustness.records"), "pass");
 }
 
-TEST(Conform, ALibraryThatCannotBeLoadedIsExitStatusTwo) {
+// A file that is no library fails the load check, in a probe: conform
+// itself never loads what it checks. A path that names no file is a usage
+// error.
+TEST(Conform, ALibraryThatCannotBeLoadedFailsItsLoadCheck) {
     const TemporaryFile not_a_library("just text\n", "libnot.so");
-    for (const std::string& path : {not_a_library.path(), std::string("/nonexistent/libgen.so")}) {
-        const ProcessResult run = run_kxcpu({"conform", path});
-        EXPECT_EQ(run.exit_status, 2) << path;
-        EXPECT_THAT(run.err, HasSubstr("cannot be loaded")) << path;
-        EXPECT_EQ(run.out, "");
-    }
+    const Conform run = conform(not_a_library.path());
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_EQ(run.verdict("exports.load"), "fail");
+    EXPECT_THAT(run.field("exports.load", "answer"), HasSubstr("refused"));
+    EXPECT_EQ(run.verdict("text.round_trip"), "skipped");
+    EXPECT_THAT(run.field("text.round_trip", "note"), HasSubstr("does not load"));
+
+    const ProcessResult missing = run_kxcpu({"conform", "/nonexistent/libgen.so"});
+    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_THAT(missing.err, HasSubstr("is not a file"));
+    EXPECT_EQ(missing.out, "");
     EXPECT_EQ(run_kxcpu({"conform"}).exit_status, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <span>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -320,6 +321,50 @@ TEST(CliRegistryWrite, WarnsOfAnInstallPathTooLongForThePlugin) {
     }
 }
 
+// A fragment beside the registry file replaces a value of it, and info says
+// which file each value came from.
+TEST(CliInfo, NamesTheFileOrFragmentOfEachValue) {
+    const kx::test::TempDir folder;
+    std::ifstream original(KXCPU_TEST_REGISTRY, std::ios::binary);
+    const std::string registry = folder.write("kxcpu.reg", std::string((std::istreambuf_iterator<char>(original)),
+                                                                       std::istreambuf_iterator<char>()));
+    std::filesystem::create_directory(folder.path() / "kxcpu.reg.d");
+    const std::string fragment = folder.write("kxcpu.reg.d/50-tl.reg",
+                                              "Windows Registry Editor Version 5.00\n\n"
+                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZANDOVER\\Quillon\\CodeGeneratorWTL]\n"
+                                              "\"CodeGeneratorName\"=\"libother.so\"\n");
+    const json info = json::parse(run_kxcpu({"info", "--json", "--registry", registry}).out);
+    const json& generators = info.at("generator");
+    EXPECT_EQ(shown_path(generators.at("main").at("file")), shown_path(registry));
+    EXPECT_EQ(shown_path(generators.at("TL").at("file")), shown_path(fragment));
+    EXPECT_EQ(shown_path(info.at("install_path_file")), shown_path(registry));
+    EXPECT_THAT(generators.at("TL").at("path").get<std::string>(), HasSubstr("libother.so"));
+}
+
+// --generator names a library of one's own under every key, --pkt and --tl
+// one apart; a path is not a name.
+TEST(CliRegistryWrite, NamesTheGeneratorOfEachKey) {
+    const kx::test::TempDir folder;
+    const std::string file = (folder.path() / "kxcpu.reg").string();
+    const ProcessResult run = run_kxcpu({"registry", "--write", file, "--install-root", folder.path().string(),
+                                         "--generator", "libmine.so", "--tl", "libmine_tl.so"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("libmine_tl.so does not exist"));
+    std::ifstream written(file, std::ios::binary);
+    std::string reg((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    if (reg.starts_with("\xFF\xFE")) {  // UTF-16LE on Windows: the text is ASCII
+        std::string narrow;
+        for (std::size_t i = 2; i < reg.size(); i += 2) narrow += reg[i];
+        reg = narrow;
+    }
+    reg.erase(std::remove(reg.begin(), reg.end(), '\r'), reg.end());
+    for (const auto& [key, name] : {std::pair{"CodeGeneratorW]", "libmine.so"}, std::pair{"CodeGeneratorWPKT]", "libmine.so"},
+                                    std::pair{"CodeGeneratorWTL]", "libmine_tl.so"}})
+        EXPECT_THAT(reg, HasSubstr(std::string(key) + "\n\"CodeGeneratorName\"=\"" + name + "\"")) << key;
+    for (const char* name : {"sub/libmine.so", "..", "a\\b.dll"})
+        EXPECT_EQ(run_kxcpu({"registry", "--write", file, "--generator", name}).exit_status, 2) << name;
+}
+
 // A file kxcpu writes is replaced whole or not at all: when the run fails
 // half-way, the file is as it was and no temporary file is left beside it.
 TEST(CliWrittenFiles, ReplacedWholeOrNotAtAll) {
@@ -382,6 +427,8 @@ TEST(CliExamples, TheMinimalGeneratorThroughItsRegistryFile) {
     EXPECT_EQ(rows[0].at("result_text"), "D");
     EXPECT_EQ(rows[1].at("radix"), 16);
     EXPECT_EQ(rows[2].at("result"), "0x01802001");
+    // Its grammar is its own: the meaning names none of the reference's forms.
+    EXPECT_THAT(rows[2].at("meaning").get<std::string>(), HasSubstr("the code generator library in use"));
 
     const ProcessResult version = run_kxcpu({"--version"}, with_environment("KX_REGISTRY", KXCPU_TEST_MINIMAL_REGISTRY));
     EXPECT_THAT(version.out, HasSubstr("\ngenerator 1.0.0 ("));

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -326,6 +327,49 @@ TEST(RegistrySkippedLines, EachWithItsLineAndReason) {
     EXPECT_EQ(kx_registry_skipped_lines(all.data(), all.size()), all.size());
     EXPECT_EQ(all[KX_REGISTRY_SKIPPED_LINES_KEPT - 1].line, std::uint32_t{KX_REGISTRY_SKIPPED_LINES_KEPT});
     EXPECT_EQ(all[KX_REGISTRY_SKIPPED_LINES_KEPT].reason, nullptr);
+}
+
+// The file and its kxcpu.reg.d/ fragments: read after it in the byte order
+// of their names, a later value replacing an earlier one; each value and each
+// skipped line names its file; what is not a .reg file is passed over.
+TEST(RegistryFragments, ReadAfterTheFileInNameOrder) {
+    const kx::test::TempDir dir;
+    const std::string file = dir.write("kxcpu.reg", HEADER KEY_LINE "\"A\"=\"file\"\n\"B\"=\"file\"\n\"C\"=\"file\"\n");
+    std::filesystem::create_directory(dir.path() / "kxcpu.reg.d");
+    const std::string b = dir.write("kxcpu.reg.d/b.reg", HEADER KEY_LINE "\"B\"=\"b\"\n\"C\"=\"b\"\njunk\n");
+    const std::string a = dir.write("kxcpu.reg.d/a.reg", HEADER KEY_LINE "\"B\"=\"a\"\n");
+    const std::string upper = dir.write("kxcpu.reg.d/Z.reg", HEADER KEY_LINE "\"C\"=\"Z\"\n");  // 'Z' < 'a' < 'b'
+    dir.write("kxcpu.reg.d/c.reg.off", HEADER KEY_LINE "\"A\"=\"off\"\n");
+    std::filesystem::create_directory(dir.path() / "kxcpu.reg.d/d.reg");
+    ASSERT_EQ(kx_registry_use_file(file.c_str()), 0);
+
+    const struct {
+        const char16_t* name;
+        std::u16string_view value;
+        std::string file;
+    } expected[] = {{u"A", std::u16string_view(u"file", 5), file},
+                    {u"B", std::u16string_view(u"b", 2), b},
+                    {u"C", std::u16string_view(u"b", 2), b}};
+    kx_reg_key key = nullptr;
+    ASSERT_EQ(kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, u"SOFTWARE\\Acme\\Tool", &key), KX_REG_OK);
+    const kx::RegKey owned(key);
+    for (const auto& e : expected) {
+        EXPECT_EQ(ask(u"SOFTWARE\\Acme\\Tool", e.name, 256).data, e.value);
+        const char* from = kx_reg_value_file(key, e.name);
+        ASSERT_NE(from, nullptr);
+        EXPECT_EQ(std::filesystem::path(from), std::filesystem::path(e.file));
+    }
+    EXPECT_EQ(kx_reg_value_file(key, u"missing"), nullptr);
+
+    const std::vector<kx_reg_skipped_line> lines = skipped_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].line, 6u);
+    EXPECT_EQ(std::filesystem::path(kx_registry_skipped_line_file(0)), std::filesystem::path(b));
+    EXPECT_EQ(lines[1].line, 0u);  // the folder named d.reg
+    EXPECT_NE(std::string(kx_registry_skipped_line_file(1)).find("d.reg"), std::string::npos);
+    EXPECT_EQ(kx_registry_skipped_line_file(2), nullptr);
+    (void)a;
+    (void)upper;
 }
 
 // The bytes of a file saved as UTF-16LE with its byte order mark.

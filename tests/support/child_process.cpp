@@ -21,7 +21,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     const TempDir files;
     process::ChildSpec child{native_path(program), arguments, options.environment,
                              files.write("stdin", options.standard_input), files.path() / "stdout",
-                             files.path() / "stderr"};
+                             files.path() / "stderr", std::nullopt, false};
     const process::ChildEnd end = process::ChildProcess(child).wait();
     ChildResult result;
     // Killed by a signal: 128 + the signal, as a shell shows it; an exception

@@ -394,24 +394,51 @@ void CommandLine::add_conform() {
             },
             "a number of seconds from 0.001 to 86400"))
         ->option_text("SECONDS");
+    place.grouped(conform_->add_option("--deadline", conform.deadline_seconds,
+                                       "seconds the whole run may take; the checks not reached by then are not run "
+                                       "and the run fails (default 300, at most a day)"),
+                  kProbeGroup)
+        ->check(validator(
+            [](const std::string& text) {
+                double seconds = 0;
+                return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
+            },
+            "a number of seconds from 0.001 to 86400"))
+        ->option_text("SECONDS");
+    place.grouped(conform_->add_option("--only", conform.only,
+                                       "run only these groups of checks, by name: lifecycle, speed, text, kinds, "
+                                       "ranges, nop, empty_text, longest_text, unpaired_surrogates, "
+                                       "single_characters, records (the exports are always checked)")
+                      ->delimiter(','),
+                  kProbeGroup)
+        ->option_text("GROUP,...");
     add_format_options(place, options_.format);
     conform_->add_option("--probe", conform.probe)->group("");
     conform_->add_option("--probe-from", conform.probe_from)->group("");
-    conform_->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed, 2 the library "
-                     "cannot be loaded, or a usage error.");
+    conform_->footer("Exit status: 0 no check failed (warnings may be reported), 1 a check failed (a library that "
+                     "cannot be loaded included), 2 a usage error, or conform itself failed (out of memory, say).");
 }
 
 void CommandLine::add_registry() {
     RegistryFileOptions& registry = options_.registry_file;
-    registry_ = app_.add_subcommand("registry", "Write the .reg file that registers the reference code generator "
-                                                "library of an install tree under the three generator keys, as "
-                                                "cmake --install writes it: for a copied or moved install.")
+    registry_ = app_.add_subcommand("registry", "Write the .reg file that registers a code generator library of an "
+                                                "install tree (the reference one unless --generator names another) "
+                                                "under the three generator keys, as cmake --install writes it: for "
+                                                "a copied or moved install, or a library of your own.")
                     ->group("Commands");
     registry_->add_option("--write", registry.write, "the registry file to write")->required()->option_text("FILE");
     registry_->add_option("--install-root", registry.install_root,
                           "the install tree: its prefix (on Windows the folder of kxcpu.exe); default: the tree of "
                           "this kxcpu")
         ->option_text("DIR");
+    registry_->add_option("--generator", registry.generator,
+                          "the library's file name in the tree's CodeGenerator/ folder, under every generator key "
+                          "(default: the reference generator)")
+        ->option_text("NAME");
+    registry_->add_option("--pkt", registry.pkt_generator, "another library under the PKT key (default: --generator)")
+        ->option_text("NAME");
+    registry_->add_option("--tl", registry.tl_generator, "another library under the TL key (default: --generator)")
+        ->option_text("NAME");
     registry_->footer("Exit status: 0 written, 2 the file cannot be written, or a usage error.");
 }
 

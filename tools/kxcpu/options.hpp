@@ -49,6 +49,8 @@ struct ConformOptions {
     std::string corpus_file;      // --corpus: designations besides the built-in ones
     bool sanitize = false;        // --sanitize: report sanitizer findings, leaks included
     double timeout_seconds = 5.0; // --timeout: a probe that stays silent longer hangs
+    double deadline_seconds = 300.0; // --deadline: for the whole run
+    std::vector<std::string> only;   // --only: the groups of checks to run; empty: all
     // A probe: one group of checks, from one case on, run by kxcpu conform
     // in a child process of its own (hidden options).
     std::string probe;
@@ -59,6 +61,9 @@ struct ConformOptions {
 struct RegistryFileOptions {
     std::string write;        // --write FILE
     std::string install_root; // --install-root DIR; empty: the tree of the running kxcpu
+    std::string generator;     // --generator NAME; empty: the reference generator
+    std::string pkt_generator; // --pkt NAME; empty: as --generator
+    std::string tl_generator;  // --tl NAME; empty: as --generator
 };
 
 // Where and what a batch command writes.

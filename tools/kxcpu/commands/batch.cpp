@@ -69,6 +69,8 @@ int run_batch_command(BatchCommand command, const CommandOptions& options) {
     case BatchCommand::Text: conversion = make_text(session); break;
     case BatchCommand::Radix: conversion = make_radix(session, options.radix); break;
     }
+    const GeneratorKind selected = generator_for_cpu_type(options.setup.cpu_type);
+    conversion->set_reference_grammar(uses_reference_generator(setup.registry(), selected));
     const OutputOptions& output = options.output;
     if (output.file.empty()) {
         OutputBuffer out(system::kStandardOutput);

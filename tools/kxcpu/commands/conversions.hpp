@@ -28,6 +28,8 @@ public:
     // cannot take). False when the line gives no row (the header of a CSV
     // table that `text` reads).
     virtual bool convert(std::string_view text, Row& row) = 0;
+    // Whether the meanings may name the reference grammar (the default).
+    void set_reference_grammar(bool reference) noexcept { context_.reference_grammar = reference; }
 
 protected:
     // The host string of text, valid until the next call: the conversion's

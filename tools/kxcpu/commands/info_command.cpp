@@ -136,15 +136,25 @@ int run_info(const CommandOptions& options) {
                          : registry.source_readable ? registry.source
                                                     : registry.source + " (not found)");
     rows.add("registry.status", registry_setup(registry));
-    for (const kx_reg_skipped_line& skipped : registry.skipped)
-        rows.add("registry.skipped", "line " + std::to_string(skipped.line) + ": " + skipped.reason);
+    for (std::size_t i = 0; i < registry.skipped.size(); ++i) {
+        const std::string& file = registry.skipped_files[i];
+        rows.add("registry.skipped", (file.empty() || file == registry.source ? std::string() : file + ": ") + "line " +
+                                         std::to_string(registry.skipped[i].line) + ": " + registry.skipped[i].reason);
+    }
     if (registry.skipped_count > registry.skipped.size())
         rows.add("registry.skipped",
                  std::to_string(registry.skipped_count - registry.skipped.size()) + " more lines");
     rows.add("install_path", registry.install_path ? Cell::of_text(*registry.install_path) : Cell::null());
+    // Which file or fragment set each value (a .reg store only).
+    const auto add_file = [&rows](const std::string& item, const std::string& file) {
+        if (!file.empty()) rows.add(item + ".file", file);
+    };
+    rows.add("install_path_file",
+             registry.install_path_file.empty() ? Cell::null() : Cell::of_text(registry.install_path_file));
     for (const GeneratorEntry& entry : registry.generators) {
         const std::string item = "generator." + std::string(entry.key->label);
         rows.add(item + ".path", entry.name ? Cell::of_text(entry.path) : Cell::null());
+        add_file(item, entry.name_file);
         rows.add(item + ".status", entry.loads ? std::string("loads") : entry.problem);
         rows.add(item + ".version", entry.loads ? Cell::of_text(library_version(entry.path)) : Cell::null());
     }

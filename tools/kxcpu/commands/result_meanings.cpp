@@ -27,6 +27,8 @@ constexpr std::string_view kBlanks = "blanks are not trimmed: remove the blanks 
 constexpr std::string_view kUnknownDesignation =
     "not a designation the code generator library accepts: a device and its number (D100, X1F), a qualified "
     "device (U3E0\\G10, J1\\W10) or an ER address (ER2\\R5)";
+constexpr std::string_view kNotAccepted =
+    "not a designation the code generator library in use accepts; `kxcpu info` names the library";
 constexpr std::string_view kPointsCut =
     "the requested points run past the end of the device's range: POINTS is cut to the points that fit";
 constexpr std::string_view kNoGenerator =
@@ -78,7 +80,7 @@ std::string_view explain_conversion(const ResultContext& context, const Row& row
         if (er) return kErForm;
         if (row.has_address_word) return kPrefixRefused;
         if (has_outer_blanks(designation)) return kBlanks;
-        return kUnknownDesignation;
+        return context.reference_grammar ? kUnknownDesignation : kNotAccepted;
     case KXCPU_BAD_NUMBER:
         if (er) return kErNumber;
         // The range check comes after the access size; the bit device rule

@@ -17,6 +17,9 @@ struct ResultContext {
     bool boundary_rule = false;  // a bit device's number must be a multiple of 16
     bool range_checked = true;
     std::int32_t radix = 10;     // of radix
+    // The reference code generator library is the one in use: its grammar
+    // may be named in examples (D100, U3E0\G10).
+    bool reference_grammar = true;
 };
 
 inline constexpr std::string_view kSuccessMeaning = "success";

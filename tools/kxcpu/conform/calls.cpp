@@ -75,6 +75,7 @@ bool same_record(const EDevCode& a, const DevCode& b) noexcept { return std::mem
 EDevAnswer text_to_edevcode(const GeneratorApi& api, kx_gen g, std::u16string_view text) {
     const auto buffer = text_buffer(text);
     Output<EDevCode> record;
+    announce(Entry::ChangeTextToEdevcode);
     const std::uint32_t result = api.ChangeTextToEdevcode(g, buffer.get(), KX_GEN_OPTION_EDEVCODE, record.get());
     return {result, record.value(), record.overran()};
 }
@@ -82,6 +83,7 @@ EDevAnswer text_to_edevcode(const GeneratorApi& api, kx_gen g, std::u16string_vi
 DevAnswer text_to_devcode(const GeneratorApi& api, kx_gen g, std::u16string_view text) {
     const auto buffer = text_buffer(text);
     Output<DevCode> record;
+    announce(Entry::ChangeTextToDevcode);
     const std::uint32_t result = api.ChangeTextToDevcode(g, buffer.get(), KX_GEN_OPTION_DEVCODE, record.get());
     return {result, record.value(), record.overran()};
 }
@@ -90,6 +92,7 @@ TextAnswer edev_to_text(const GeneratorApi& api, kx_gen g, const EDevCode& recor
     Guarded text(KX_GEN_REVERSE_TEXT_UNITS * sizeof(char16_t));
     auto* units = reinterpret_cast<char16_t*>(text.data());
     TextAnswer answer;
+    announce(Entry::ChangeEdevToTextcode);
     answer.result = api.ChangeEdevToTextcode(g, &record, KX_GEN_OPTION_DEVCODE, units);
     char16_t* end = std::find(units, units + KX_GEN_REVERSE_TEXT_UNITS, u'\0');
     answer.terminated = end != units + KX_GEN_REVERSE_TEXT_UNITS;
@@ -100,6 +103,7 @@ TextAnswer edev_to_text(const GeneratorApi& api, kx_gen g, const EDevCode& recor
 
 KindAnswer device_kind(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
     Output<std::int16_t> kind;
+    announce(Entry::CheckEDeviceKind);
     const std::uint32_t result = api.CheckEDeviceKind(g, &record, kind.get());
     return {result, kind.value(), 0, kind.overran()};
 }
@@ -107,12 +111,14 @@ KindAnswer device_kind(const GeneratorApi& api, kx_gen g, const EDevCode& record
 KindAnswer device_kind_detail(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
     Output<std::int16_t> kind;
     Output<std::int16_t> detail;
+    announce(Entry::CheckEDeviceKindDetail);
     const std::uint32_t result = api.CheckEDeviceKindDetail(g, &record, kind.get(), detail.get());
     return {result, kind.value(), detail.value(), kind.overran() || detail.overran()};
 }
 
 FlagAnswer device_range_flag(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
     Output<std::uint16_t> flag;
+    announce(Entry::CheckEDeviceRange);
     const std::uint32_t result = api.CheckEDeviceRange(g, &record, flag.get());
     return {result, flag.value(), flag.overran()};
 }
@@ -120,12 +126,14 @@ FlagAnswer device_range_flag(const GeneratorApi& api, kx_gen g, const EDevCode& 
 RangeAnswer device_range(const GeneratorApi& api, kx_gen g, const EDevCode& record) {
     Output<std::int64_t> bound;
     Output<std::int64_t> extension;
+    announce(Entry::ReadEDeviceRange);
     const std::uint32_t result = api.ReadEDeviceRange(g, &record, bound.get(), extension.get());
     return {result, bound.value(), extension.value(), bound.overran() || extension.overran()};
 }
 
 FlagAnswer size_check_kind(const GeneratorApi& api, kx_gen g, const DevCode& record) {
     Output<std::uint32_t> flag;
+    announce(Entry::CheckDeviceKind);
     const std::uint32_t result = api.CheckDeviceKind(g, &record, flag.get());
     return {result, flag.value(), flag.overran()};
 }

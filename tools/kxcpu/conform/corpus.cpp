@@ -148,7 +148,9 @@ Corpus built_in_corpus() {
     for (const char* text : {"K0", "K100", "K65535", "K70000", "K4294967295", "k100", "H1F", "H1FFFF",
                              "HFFFFFFFF", "h1f"})
         corpus.add(ascii(text), nullptr);
-    return corpus.take();
+    Corpus built = corpus.take();
+    built.built_in = built.entries.size();
+    return built;
 }
 
 void add_corpus_file(Corpus& corpus, const std::string& path) {

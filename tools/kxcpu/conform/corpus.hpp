@@ -31,7 +31,8 @@ struct CorpusProblem {
 };
 
 struct Corpus {
-    std::vector<CorpusEntry> entries;
+    std::vector<CorpusEntry> entries; // the built-in ones, then the file's
+    std::size_t built_in = 0;         // how many of them are built in
     std::vector<CorpusProblem> problems;
 };
 

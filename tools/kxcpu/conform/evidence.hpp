@@ -22,6 +22,9 @@ std::string shown_text(std::u16string_view text, std::size_t max_units = 40);
 std::string shown_record(const DevCode& record);
 std::string shown_record(const EDevCode& record);
 
+// Bytes of unknown encoding: printable ASCII as it is, every other byte as \xHH.
+std::string shown_bytes(std::string_view bytes);
+
 // 0x and eight hex digits.
 std::string shown_code(std::uint32_t code);
 // 0x and as many hex digits as the value needs.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "conform/groups.hpp"
 #include "conform/library_symbols.hpp"
+#include "conform/probe_runner.hpp"
 
 namespace kxcli::conform {
 namespace {
@@ -59,6 +61,31 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
+std::string exports_check(Entry entry) { return std::string("exports.") + entry_name(entry); }
+
+std::vector<std::string> checks() {
+    std::vector<std::string> names = {std::string(kLoadCheck)};
+    for (const Consequence& consequence : kConsequences) names.push_back(exports_check(consequence.entry));
+    return names;
+}
+
+std::size_t case_count(const ConformSettings&) { return 1; }
+
+void check_entry_points(Probe& probe, std::size_t) {
+    for (const Consequence& consequence : kConsequences) {
+        const std::string check = exports_check(consequence.entry);
+        if (probe.api().has(consequence.entry)) {
+            probe.observe(Verdict::Pass, check, {entry_name(consequence.entry), "present", "", ""});
+        } else {
+            probe.fail(check, {entry_name(consequence.entry), "missing", "present", consequence.plugin_answer});
+        }
+    }
+}
+
+}  // namespace
+
+ProbeGroup exports_group() { return {"exports", checks, case_count, check_entry_points}; }
+
 void check_symbol_table(Report& report, const std::string& path) {
     constexpr std::string_view kCheck = "exports.symbols";
     const ExportedSymbols symbols = read_exported_symbols(path);
@@ -88,25 +115,11 @@ void check_symbol_table(Report& report, const std::string& path) {
     }
 }
 
-}  // namespace
-
-void check_exports(Report& report, const std::string& path, const GeneratorApi& api) {
-    for (const Consequence& consequence : kConsequences) {
-        const std::string check = std::string("exports.") + entry_name(consequence.entry);
-        if (api.has(consequence.entry)) {
-            report.add({Verdict::Pass, check, {entry_name(consequence.entry), "present", "", ""}});
-        } else {
-            report.add({Verdict::Fail, check,
-                        {entry_name(consequence.entry), "missing", "present", consequence.plugin_answer}});
-        }
-    }
-    check_symbol_table(report, path);
-}
-
-std::string refusal(const GeneratorApi& api) {
-    if (api.has(Entry::ObjectNew) && api.has(Entry::ObjectDelete)) return {};
-    return std::string("not checked: the library lacks ") +
-           (api.has(Entry::ObjectNew) ? "ObjectDelete" : "ObjectNew") + ", and " + kRefused;
+std::string refusal(const Report& report) {
+    for (const Entry entry : {Entry::ObjectNew, Entry::ObjectDelete})
+        if (report.verdict(exports_check(entry)) == Verdict::Fail)
+            return std::string("not checked: the library lacks ") + entry_name(entry) + ", and " + kRefused;
+    return {};
 }
 
 }  // namespace kxcli::conform

@@ -1,21 +1,22 @@
-// The library's exports, checked by kxcpu conform itself: each entry point
-// of the contract, with what the plug-in answers when it is missing, and the
-// dynamic symbol table read from the file.
+// The library's exports: each entry point of the contract, with what the
+// plug-in answers when it is missing, looked up in a probe (loading the
+// library runs its code); and the dynamic symbol table, read from the file
+// by kxcpu conform itself.
 #ifndef KXCPU_CONFORM_EXPORT_CHECKS_HPP
 #define KXCPU_CONFORM_EXPORT_CHECKS_HPP
 
 #include <string>
 
-#include "conform/generator_api.hpp"
 #include "conform/report.hpp"
 
 namespace kxcli::conform {
 
-void check_exports(Report& report, const std::string& path, const GeneratorApi& api);
+void check_symbol_table(Report& report, const std::string& path);
 
 // Without ObjectNew or ObjectDelete the plug-in does not use the library at
-// all: why, for the rows of the checks that are not run then.
-std::string refusal(const GeneratorApi& api);
+// all: why, for the rows of the checks that are not run then; empty when the
+// exports the report holds have both.
+std::string refusal(const Report& report);
 
 }  // namespace kxcli::conform
 

@@ -3,6 +3,21 @@
 #include "kxcpu_plc_va.h"
 
 namespace kxcli::conform {
+namespace {
+
+CallAnnouncer g_announcer = nullptr;
+void* g_announcer_context = nullptr;
+
+}  // namespace
+
+void announce_calls(CallAnnouncer announcer, void* context) noexcept {
+    g_announcer = announcer;
+    g_announcer_context = context;
+}
+
+void announce(Entry entry) noexcept {
+    if (g_announcer != nullptr) g_announcer(entry, g_announcer_context);
+}
 
 bool GeneratorApi::has(Entry entry) const noexcept {
     switch (entry) {
@@ -30,11 +45,14 @@ std::unique_ptr<LoadedLibrary> LoadedLibrary::load(const std::string& path, std:
 }
 
 GeneratorObject::GeneratorObject(const GeneratorApi& api) : api_(&api) {
-    if (api.ObjectNew != nullptr) handle_ = api.ObjectNew();
+    if (api.ObjectNew == nullptr) return;
+    announce(Entry::ObjectNew);
+    handle_ = api.ObjectNew();
 }
 
 std::uint32_t GeneratorObject::open(const OpenItems& items) {
     if (api_->Open == nullptr) return KXCPU_NO_ENTRY_POINT;
+    announce(Entry::Open);
     return api_->Open(handle_, items.cpu_type, items.items.empty() ? nullptr : items.items.data(),
                       static_cast<std::uint32_t>(items.items.size()));
 }
@@ -43,10 +61,13 @@ void GeneratorObject::end() {
     if (ended_) return;
     ended_ = true;
     if (api_->Close != nullptr) {
+        announce(Entry::Close);
         api_->Close(handle_);
         api_->Close(handle_);
     }
-    if (api_->ObjectDelete != nullptr) api_->ObjectDelete(handle_);
+    if (api_->ObjectDelete == nullptr) return;
+    announce(Entry::ObjectDelete);
+    api_->ObjectDelete(handle_);
 }
 
 }  // namespace kxcli::conform

@@ -23,6 +23,13 @@ using kx::bridge::kEntryPointNames;
 inline constexpr std::size_t kEntryCount = kx::bridge::kEntryPointCount;
 constexpr const char* entry_name(Entry entry) { return kx::bridge::name_of(entry); }
 
+// Told of each call into the library just before it is made: a probe
+// announces the call to kxcpu conform, so that a crash names it. Null: no
+// one is told. One per process (a probe calls from one thread).
+using CallAnnouncer = void (*)(Entry entry, void* context);
+void announce_calls(CallAnnouncer announcer, void* context) noexcept;
+void announce(Entry entry) noexcept;
+
 struct GeneratorApi {
 #define KXCONFORM_ENTRY_MEMBER_(name) kx_gen_##name##_fn name = nullptr;
     KX_GEN_EXPORTS(KXCONFORM_ENTRY_MEMBER_)

@@ -4,9 +4,11 @@ namespace kxcli::conform {
 
 std::span<const ProbeGroup> probe_groups() {
     static const std::vector<ProbeGroup> groups = [] {
-        std::vector<ProbeGroup> all = {lifecycle_group(), text_group(), kind_group(), range_group(), nop_group()};
+        // Speed right after the lifecycle: a slow library shows its figures
+        // before the run's deadline stops it.
+        std::vector<ProbeGroup> all = {exports_group(), lifecycle_group(), speed_group(), text_group(),
+                                       kind_group(),    range_group(),     nop_group()};
         for (const ProbeGroup& group : robustness_groups()) all.push_back(group);
-        all.push_back(speed_group());
         return all;
     }();
     return groups;

@@ -22,6 +22,9 @@ struct ProbeGroup {
     void (*run_case)(Probe& probe, std::size_t case_index); // observations of one case
 };
 
+// Loading the library and its entry points: first, since no other group runs
+// on a library that does not load.
+ProbeGroup exports_group();
 ProbeGroup lifecycle_group();
 ProbeGroup text_group();
 ProbeGroup kind_group();

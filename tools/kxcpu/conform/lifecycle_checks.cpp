@@ -16,12 +16,6 @@ constexpr std::string_view kOpen = "lifecycle.open";
 constexpr std::string_view kCloseTwice = "lifecycle.close_twice";
 constexpr std::string_view kSeveral = "lifecycle.several_objects";
 
-std::string open_input(const ConformSettings& settings) {
-    const std::size_t items = settings.open_items().items.size();
-    return "Open(CPU type " + shown_hex(settings.open_items().cpu_type) + ", " + std::to_string(items) +
-           (items == 1 ? " device item)" : " device items)");
-}
-
 void object_new(Probe& probe) {
     if (!probe.has(kObjectNew, {Entry::ObjectNew})) return;
     probe.begin(0, kObjectNew, "ObjectNew()");
@@ -58,10 +52,13 @@ void close_twice(Probe& probe) {
     object.open(probe.settings().open_items());
     const kx_gen g = object.release();
     probe.begin(2, kCloseTwice, "Close()");
+    announce(Entry::Close);
     const std::uint32_t first = api.Close(g);
     probe.begin(2, kCloseTwice, "Close() again");
+    announce(Entry::Close);
     const std::uint32_t second = api.Close(g);
     probe.begin(2, kCloseTwice, "ObjectDelete()");
+    announce(Entry::ObjectDelete);
     api.ObjectDelete(g);
     probe.observe(Verdict::Pass, kCloseTwice,
                   {"Close, Close, ObjectDelete", "Close answered " + shown_code(first) + ", then " + shown_code(second),

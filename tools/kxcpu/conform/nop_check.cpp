@@ -23,6 +23,7 @@ void task_memory(Probe& probe, std::size_t case_index) {
     request.Input = reinterpret_cast<std::uintptr_t>(input);
     std::uint32_t value = 0;
     probe.begin(case_index, kTaskMemory, std::string(kInput));
+    announce(Entry::ChangePToMcode);
     const std::uint32_t result = probe.api().ChangePToMcode(g, reinterpret_cast<std::uintptr_t*>(&request), &value);
     auto* memory = reinterpret_cast<unsigned char*>(request.Code);
     if (result != 0) {

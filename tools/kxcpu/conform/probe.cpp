@@ -1,6 +1,7 @@
 #include "conform/probe.hpp"
 
 #include "conform/calls.hpp"
+#include "conform/evidence.hpp"
 #include "conform/groups.hpp"
 
 namespace kxcli::conform {
@@ -12,6 +13,7 @@ Probe::~Probe() = default;
 
 kx_gen Probe::object() {
     if (!object_) {
+        writer_.begin(case_index_, "lifecycle.open", open_input(settings_));
         object_ = std::make_unique<GeneratorObject>(api_);
         object_->open(settings_.open_items());
     }

@@ -25,8 +25,11 @@ public:
     const ConformSettings& settings() const noexcept { return settings_; }
     const GeneratorApi& api() const noexcept { return api_; }
 
+    // The case about to run.
+    void enter(std::size_t case_index) noexcept { case_index_ = case_index; }
+
     // The object the cases share: made and opened with the settings' items on
-    // first use, ended with the probe.
+    // first use (announced as the lifecycle.open check), ended with the probe.
     kx_gen object();
 
     // Announces the call about to be made for a case (written at once).
@@ -47,6 +50,7 @@ private:
     const GeneratorApi& api_;
     ProbeWriter& writer_;
     std::unique_ptr<GeneratorObject> object_;
+    std::size_t case_index_ = 0;
 };
 
 }  // namespace kxcli::conform

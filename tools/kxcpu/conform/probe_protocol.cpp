@@ -1,9 +1,15 @@
 #include "conform/probe_protocol.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <random>
 
 namespace kxcli::conform {
 namespace {
+
+// Far beyond any line of the probe's: an observation carries a few texts of
+// at most a few hundred bytes.
+constexpr std::size_t kMaxLineBytes = 1 << 16;
 
 void append_field(std::string& out, std::string_view field) {
     out += '\t';
@@ -48,8 +54,14 @@ std::vector<std::string> fields_of(std::string_view line) {
 
 }  // namespace
 
+void ProbeWriter::start_line(char kind) {
+    pending_ += token_;
+    pending_ += '\t';
+    pending_ += kind;
+}
+
 void ProbeWriter::begin(std::size_t case_index, std::string_view check, std::string_view input) {
-    pending_ += '@';
+    start_line('@');
     append_field(pending_, std::to_string(case_index));
     append_field(pending_, check);
     append_field(pending_, input);
@@ -57,8 +69,15 @@ void ProbeWriter::begin(std::size_t case_index, std::string_view check, std::str
     flush();
 }
 
+void ProbeWriter::calling(std::string_view entry) {
+    start_line('>');
+    append_field(pending_, entry);
+    pending_ += '\n';
+    flush();
+}
+
 void ProbeWriter::observe(const Observation& observation) {
-    pending_ += '=';
+    start_line('=');
     append_field(pending_, verdict_name(observation.verdict));
     append_field(pending_, observation.check);
     append_field(pending_, observation.evidence.input);
@@ -68,40 +87,79 @@ void ProbeWriter::observe(const Observation& observation) {
     pending_ += '\n';
 }
 
+void ProbeWriter::fail_setup(std::string_view message) {
+    start_line('!');
+    append_field(pending_, message);
+    pending_ += '\n';
+    flush();
+}
+
 void ProbeWriter::finish() {
-    pending_ += ".\n";
+    start_line('.');
+    pending_ += '\n';
     flush();
 }
 
 void ProbeWriter::flush() {
-    std::fwrite(pending_.data(), 1, pending_.size(), out_);
-    std::fflush(out_);
+    sink_(pending_);
     pending_.clear();
 }
 
-Transcript read_transcript(std::string_view text) {
-    Transcript transcript;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line == ".") {
-            transcript.finished = true;
-            continue;
+bool TranscriptReader::feed(std::string_view bytes) {
+    bool heard = false;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (!overlong_ && partial_.size() + piece.size() <= kMaxLineBytes) {
+            partial_ += piece;
+        } else {
+            overlong_ = true;
+            partial_.clear();
         }
-        const std::vector<std::string> fields = fields_of(line);
-        if (fields[0] == "@" && fields.size() == 4) {
-            std::size_t index = 0;
-            const auto [at, error] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), index);
-            if (error != std::errc() || at != fields[1].data() + fields[1].size()) continue;
-            transcript.last = Progress{index, fields[2], fields[3]};
-        } else if (fields[0] == "=" && fields.size() == 7) {
-            const std::optional<Verdict> verdict = parse_verdict(fields[1]);
-            if (!verdict) continue;
-            transcript.observations.push_back({*verdict, fields[2], {fields[3], fields[4], fields[5], fields[6]}});
-        }
+        if (end == std::string_view::npos) break;
+        if (!overlong_ && read_line(partial_)) heard = true;
+        partial_.clear();
+        overlong_ = false;
     }
-    return transcript;
+    return heard;
+}
+
+bool TranscriptReader::read_line(std::string_view line) {
+    if (line.size() < token_.size() + 2 || !line.starts_with(token_) || line[token_.size()] != '\t') return false;
+    line.remove_prefix(token_.size() + 1);
+    const std::vector<std::string> fields = fields_of(line);
+    const std::string& kind = fields[0];
+    if (kind == "." && fields.size() == 1) {
+        transcript_.finished = true;
+    } else if (kind == "@" && fields.size() == 4) {
+        std::size_t index = 0;
+        const auto [at, error] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), index);
+        if (error != std::errc() || at != fields[1].data() + fields[1].size()) return false;
+        transcript_.last = Progress{index, fields[2], fields[3], {}};
+    } else if (kind == ">" && fields.size() == 2) {
+        if (transcript_.last) transcript_.last->call = fields[1];
+    } else if (kind == "=" && fields.size() == 7) {
+        const std::optional<Verdict> verdict = parse_verdict(fields[1]);
+        if (!verdict) return false;
+        transcript_.observations.push_back({*verdict, fields[2], {fields[3], fields[4], fields[5], fields[6]}});
+    } else if (kind == "!" && fields.size() == 2) {
+        transcript_.setup_error = fields[1];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string new_probe_token() {
+    std::random_device random;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        token += part;
+    }
+    return token;
 }
 
 }  // namespace kxcli::conform

@@ -39,6 +39,12 @@ void Report::add(const Observation& observation) {
     }
 }
 
+std::optional<Verdict> Report::verdict(std::string_view check) const {
+    const auto found = index_.find(check);
+    if (found == index_.end() || !tallies_[found->second].observed) return std::nullopt;
+    return tallies_[found->second].row.verdict;
+}
+
 std::vector<CheckRow> Report::rows() const {
     std::vector<CheckRow> rows;
     for (const Tally& t : tallies_) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void add(const Observation& observation);
 
     std::vector<CheckRow> rows() const;
+    // The verdict of an observed check; nullopt for one not observed.
+    std::optional<Verdict> verdict(std::string_view check) const;
     bool failed() const noexcept { return failures_ > 0; }
 
 private:

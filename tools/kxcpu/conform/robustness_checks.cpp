@@ -41,6 +41,7 @@ void exercise_record(Probe& probe, std::size_t case_index, std::string_view chec
     }
     if (api.has(Entry::ChangeEDevListToMonitorSequence)) {
         EDevCode list[1] = {record};
+        announce(Entry::ChangeEDevListToMonitorSequence);
         api.ChangeEDevListToMonitorSequence(g, 0, list, 1, 0, 0);
     }
 }

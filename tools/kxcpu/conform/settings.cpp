@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conform/evidence.hpp"
 #include "kxcodegen_reference.h"
 #include "series/rules_shared_with_tools.hpp"
 #include "setup/setup.hpp"
@@ -36,6 +37,12 @@ ConformSettings::ConformSettings(const CommandOptions& options)
         });
     }
     if (!options.conform.corpus_file.empty()) add_corpus_file(corpus_, options.conform.corpus_file);
+}
+
+std::string open_input(const ConformSettings& settings) {
+    const std::size_t items = settings.open_items().items.size();
+    return "Open(CPU type " + shown_hex(settings.open_items().cpu_type) + ", " + std::to_string(items) +
+           (items == 1 ? " device item)" : " device items)");
 }
 
 }  // namespace kxcli::conform

@@ -40,6 +40,9 @@ private:
     Corpus corpus_;
 };
 
+// "Open(CPU type 0x201, 1 device item)": the call that opens an object.
+std::string open_input(const ConformSettings& settings);
+
 }  // namespace kxcli::conform
 
 #endif  // KXCPU_CONFORM_SETTINGS_HPP

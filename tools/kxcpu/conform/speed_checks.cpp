@@ -1,11 +1,14 @@
-// Time per call of each conversion entry point on the corpus, as information:
-// a figure never passes or fails. Texts are the whole corpus; records those
-// of the texts the library accepts.
+// Time per call of each conversion entry point on the corpus: the median
+// call as information, and a failure when it is slower than a host can
+// bear. Texts are the whole corpus; records those of the texts the library
+// accepts.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "conform/calls.hpp"
 #include "conform/groups.hpp"
@@ -20,6 +23,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMeasureAtLeast = std::chrono::milliseconds(20);
 constexpr std::size_t kMaxRounds = 1000;
 constexpr std::size_t kCallsPerReading = 16;
+// The plug-in makes a few generator calls per designation: at this speed a
+// host converting a list of 1,000 designations waits some seconds.
+constexpr auto kSlowestCall = std::chrono::milliseconds(1);
 
 constexpr Entry kMeasured[] = {
     Entry::ChangeTextToEdevcode, Entry::ChangeTextToDevcode,    Entry::ChangeEdevToTextcode,
@@ -122,20 +128,30 @@ void measure(Probe& probe, std::size_t case_index) {
         return;
     }
     const auto call = call_of(entry, api, g, texts, records);
+    announce(entry);
     // The clock is read every few calls, so that reading it costs little and
     // a slow library still stops soon after the time is up.
     std::size_t calls = 0;
+    std::vector<Clock::duration> readings;
     const Clock::time_point start = Clock::now();
-    Clock::duration elapsed{};
-    while (elapsed < kMeasureAtLeast && calls < kMaxRounds * inputs) {
+    for (Clock::time_point now = start; now - start < kMeasureAtLeast && calls < kMaxRounds * inputs;) {
         for (std::size_t i = 0; i < kCallsPerReading; ++i) call(calls++ % inputs);
-        elapsed = Clock::now() - start;
+        const Clock::time_point then = std::exchange(now, Clock::now());
+        readings.push_back(now - then);
     }
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    probe.observe(Verdict::Info, check,
-                  {std::to_string(calls) + " calls on " + std::to_string(inputs) + (takes_text(entry) ? " texts" : needs_records ? " records" : " request"),
-                   std::to_string(nanoseconds / static_cast<long long>(calls)) + " ns per call", "",
-                   "information only"});
+    std::nth_element(readings.begin(), readings.begin() + static_cast<std::ptrdiff_t>(readings.size() / 2),
+                     readings.end());
+    const auto median = readings[readings.size() / 2] / kCallsPerReading;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(median).count();
+    const std::string input = std::to_string(calls) + " calls on " + std::to_string(inputs) +
+                              (takes_text(entry) ? " texts" : needs_records ? " records" : " request");
+    const std::string answer = std::to_string(nanoseconds) + " ns per call (median)";
+    if (median > kSlowestCall) {
+        probe.fail(check, {input, answer, "at most 1 ms per call",
+                           "the plug-in makes this call for every designation: a list of 1,000 takes over a second in it alone"});
+        return;
+    }
+    probe.observe(Verdict::Info, check, {input, answer, "", "information only"});
 }
 
 std::vector<std::string> checks() {

@@ -141,6 +141,24 @@ void read_skipped_lines(RegistryReport& report) {
     report.skipped.resize(std::min<std::size_t>(report.skipped_count, KX_REGISTRY_SKIPPED_LINES_KEPT));
     report.skipped.resize(std::min(report.skipped.size(),
                                    kx_registry_skipped_lines(report.skipped.data(), report.skipped.size())));
+    for (std::size_t i = 0; i < report.skipped.size(); ++i) {
+        const char* file = kx_registry_skipped_line_file(i);
+        report.skipped_files.emplace_back(file != nullptr ? file : "");
+    }
+}
+
+// The file or fragment of a .reg store a value came from; "" when it is not
+// known (the machine's registry).
+std::string value_file(std::u16string_view key, std::u16string_view name) {
+    const std::u16string key_path(key);
+    const std::u16string value_name(name);
+    kx_reg_key opened = nullptr;
+    const long open = kx_reg_open_key(KX_HKEY_LOCAL_MACHINE, key_path.c_str(), &opened);
+    if (open == KX_REG_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (open != KX_REG_OK) return {};
+    const kx::RegKey owned(opened);
+    const char* file = kx_reg_value_file(opened, value_name.c_str());
+    return file != nullptr ? file : "";
 }
 
 // A key or value that is not there, where a skipped line may say why.
@@ -167,6 +185,7 @@ RegistryReport read_registry_report() {
     report.kind = kx_registry_kind();
     report.source_readable = report.kind != KX_REGISTRY_FILE || readable(report.source);
     if (install.read()) report.install_path = utf16_to_utf8(install.text);
+    report.install_path_file = value_file(kCurrentVersionKey, kInstallPathValue);
     read_skipped_lines(report);
 
     // The plug-in's discovery: each block reads its values with the plug-in's
@@ -189,6 +208,7 @@ RegistryReport read_registry_report() {
             continue;
         }
         entry.name = utf16_to_utf8(location.name->text);
+        entry.name_file = value_file(entry.key->key, kGeneratorNameValue);
         const std::u16string formed_path = location.path();
         entry.path = as_path(utf16_to_utf8(formed_path));
         try_load(entry, formed_path);
@@ -200,8 +220,12 @@ RegistryReport read_registry_report() {
 std::vector<std::string> skipped_lines_shown(const RegistryReport& report) {
     const std::string file = report.source.empty() ? std::string("(in-memory store)") : report.source;
     std::vector<std::string> shown;
-    for (const kx_reg_skipped_line& skipped : report.skipped)
-        shown.push_back(file + ":" + std::to_string(skipped.line) + ": skipped: " + skipped.reason);
+    for (std::size_t i = 0; i < report.skipped.size(); ++i) {
+        const std::string& in = i < report.skipped_files.size() && !report.skipped_files[i].empty()
+                                    ? report.skipped_files[i]
+                                    : file;
+        shown.push_back(in + ":" + std::to_string(report.skipped[i].line) + ": skipped: " + report.skipped[i].reason);
+    }
     if (report.skipped_count > report.skipped.size())
         shown.push_back(file + ": " + std::to_string(report.skipped_count - report.skipped.size()) +
                         " more lines skipped");
@@ -212,6 +236,11 @@ std::string registry_setup(const RegistryReport& report) {
     for (const GeneratorEntry& entry : report.generators)
         if (!entry.name) return "not set up: " + entry.problem;
     return "set up";
+}
+
+bool uses_reference_generator(const RegistryReport& report, GeneratorKind kind) {
+    const GeneratorEntry& entry = report.generators[static_cast<std::size_t>(kind)];
+    return entry.name == std::string_view(KXCPU_GENERATOR_FILE_NAME);
 }
 
 void require_generator(const RegistryReport& report, GeneratorKind kind) {

@@ -21,6 +21,7 @@ struct GeneratorEntry {
     std::string path;                // InstallPath + "CodeGenerator\" + name, with '/'
     bool loads = false;
     std::string problem;             // why it is not used, in words; empty when it loads
+    std::string name_file;           // the file or fragment CodeGeneratorName came from; "" when not known
 };
 
 struct RegistryReport {
@@ -30,10 +31,12 @@ struct RegistryReport {
     // Named by --registry or KX_REGISTRY: the user's file, not the install's.
     bool named = false;
     std::optional<std::string> install_path;
+    std::string install_path_file; // the file or fragment it came from; "" when not known
     std::array<GeneratorEntry, 3> generators; // main, PKT, TL
     // The lines of a .reg store the platform could not read: the first
     // KX_REGISTRY_SKIPPED_LINES_KEPT, and how many there were.
     std::vector<kx_reg_skipped_line> skipped;
+    std::vector<std::string> skipped_files; // the file or fragment of each
     std::size_t skipped_count = 0;
 };
 
@@ -50,6 +53,9 @@ RegistryReport read_registry_report();
 // "set up" when the registry names a library under every generator key,
 // else what it lacks first.
 std::string registry_setup(const RegistryReport& report);
+
+// Whether the library of that kind is the reference code generator library.
+bool uses_reference_generator(const RegistryReport& report, GeneratorKind kind);
 
 // Throws SetupError saying what is missing, and how to fix it, when the
 // library of that kind cannot be used.
