@@ -33,12 +33,13 @@ constexpr std::string_view kMeasureArgument = "--measure";
 // about 265 (the dispatch through the operation table 28, reading and placing
 // the text 65 with the generator buffer's zeros 14, the three calls through
 // the bridge 30, the checks and outputs of the conversion's steps the rest).
+// A point count: the ReadEDeviceRange call and the cut, about 60 more.
 // #D100: the plug-in's 165 up to the generator's refusal (83 of its own).
 // Kind 3: the generator's writing 185, the host string 42, the plug-in 100.
 constexpr struct {
     double convert_d100 = 515;        // target 350
-    double convert_d100_points = 600; // target 400
-    double convert_list_points = 590; // target 450
+    double convert_d100_points = 575; // target 400
+    double convert_list_points = 574; // target 450
     double check_d100 = 645;          // target 500
     double check_allocations = 0;
     double text_d100 = 330;           // target 300

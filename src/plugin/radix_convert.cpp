@@ -1,5 +1,6 @@
 #include "plugin/radix_convert.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "kxcpu_plc_va.h"
@@ -23,19 +24,11 @@ constexpr int digit_value(char16_t c) {
     return 36;
 }
 
-// The platform conversion on a text of digits only (no blank, sign or "0x"
-// can reach it: none passes the digit test).
-std::int32_t to_long(std::u16string_view digits, int radix) {
-    if (radix == 0) radix = digits.front() == u'0' ? 8 : 10;
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    std::int64_t value = 0;
-    for (char16_t c : digits) {
-        const int digit = digit_value(c);
-        if (digit >= radix) break;
-        value = value * radix + digit;
-        if (value > kMax) return static_cast<std::int32_t>(kMax);
-    }
-    return static_cast<std::int32_t>(value);
+// The platform conversion reads up to the first unit that is no digit of
+// its radix (radix 0: octal after a leading 0, else decimal), clamped to
+// 2147483647.
+int conversion_radix(std::int32_t radix, char16_t first) {
+    return radix != 0 ? radix : first == u'0' ? 8 : 10;
 }
 
 }  // namespace
@@ -46,14 +39,23 @@ std::uint32_t radix_convert_text(std::u16string_view text, std::int32_t radix,
     const bool decimal = radix == 10;
     const auto is_digit = [decimal](char16_t c) { return decimal ? is_decimal_digit(c) : is_hex_digit(c); };
     if (!is_digit(text.front())) return KXCPU_BAD_DEVICE;
+    // One pass: every unit is checked, and the value read as the platform
+    // conversion reads it.
+    const int base = conversion_radix(radix, text.front());
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    std::int64_t value = 0;
+    bool reading = true;
     for (char16_t c : text) {
         if (!is_digit(c)) return KXCPU_BAD_NUMBER;
+        const int digit = digit_value(c);
+        reading = reading && digit < base;
+        if (reading) value = std::min(value * base + digit, kMax);
     }
     // The conversion takes radix 0 and 2 to 36 only; no text is a number in
     // any other radix.
     if (radix != 0 && (radix < 2 || radix > 36)) return KXCPU_BAD_DEVICE;
     // A null number asks only whether the text is a number.
-    if (number != nullptr) *number = to_long(text, radix);
+    if (number != nullptr) *number = static_cast<std::int32_t>(value);
     return KXCPU_OK;
 }
 

@@ -53,8 +53,18 @@ constexpr const ExtendedConversionPolicy& policy_of(ExtendedConversion conversio
 }
 
 // The point-count rule for a device of the given access size and code.
-PointCountRule point_count_rule_of(const ExtendedConversionPolicy& policy,
-                                   std::uint32_t access_size, std::uint8_t code) noexcept;
+// (In the header, as cut_point_count: every point-count check asks both.)
+constexpr PointCountRule point_count_rule_of(const ExtendedConversionPolicy& policy,
+                                             std::uint32_t access_size, std::uint8_t code) noexcept {
+    if (access_size == 1) {
+        return policy.bit_count == PointCountUnit::Words ? PointCountRule::BitWords
+                                                         : PointCountRule::Plain;
+    }
+    if (policy.fd_counts_fours && code == device_code::kFD) {
+        return PointCountRule::FourPerNumber;
+    }
+    return PointCountRule::Plain;
+}
 
 }  // namespace kx::series
 

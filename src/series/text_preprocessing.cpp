@@ -1,6 +1,7 @@
 #include "series/text_preprocessing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <new>
@@ -114,20 +115,22 @@ ExtendedFileRegister examine_extended_file_register(std::u16string_view text, st
 
 std::size_t format_file_register(const ExtendedFileRegister& rewrite,
                                  std::span<char16_t> out) noexcept {
-    char16_t digits[10];
-    std::size_t digit_count = 0;
+    // The address in decimal, written from the end of digits back.
+    std::array<char16_t, 10> digits;
+    auto first = digits.end();
     std::uint32_t rest = rewrite.address;
     do {
-        digits[digit_count++] = static_cast<char16_t>(u'0' + rest % 10);
+        *--first = static_cast<char16_t>(u'0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
 
+    const auto digit_count = static_cast<std::size_t>(digits.end() - first);
     const std::size_t length = 2 + digit_count + rewrite.suffix.size();
     if (length > out.size()) return 0;
     auto at = out.begin();
     *at++ = u'Z';
     *at++ = u'R';
-    at = std::reverse_copy(digits, digits + digit_count, at);
+    at = std::copy(first, digits.end(), at);
     std::copy(rewrite.suffix.begin(), rewrite.suffix.end(), at);
     return length;
 }

@@ -46,6 +46,8 @@ const RadixCase kCases[] = {
     {"12", 1, KXCPU_BAD_DEVICE, kUnwritten},   // radices the conversion does not take
     {"12", 37, KXCPU_BAD_DEVICE, kUnwritten},
     {"12", -16, KXCPU_BAD_DEVICE, kUnwritten},
+    {"1x", 37, KXCPU_BAD_NUMBER, kUnwritten},   // every unit is tested before the radix
+    {"fffffff", INT32_MAX, KXCPU_BAD_DEVICE, kUnwritten},  // read in one pass: no overflow on the way
 };
 
 TEST(RadixConvert, FollowsTheDigitTestsAndTheConversionRules) {
