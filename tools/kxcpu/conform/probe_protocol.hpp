@@ -1,5 +1,5 @@
 // What a probe process tells the kxcpu that started it, one line per event
-// on a pipe of its own (never its standard output, which the library shares):
+// on a channel of its own (never its standard output, which the library shares):
 //
 //   TOKEN @ CASE CHECK INPUT                       about to call the library for CASE
 //   TOKEN > ENTRY                                  about to call this entry point
