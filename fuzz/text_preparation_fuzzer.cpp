@@ -68,12 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(static_cast<std::int64_t>(rewrite.address) < point_limit);
     }
 
+    // Filled with what no text holds: a text handed on must end in the NUL
+    // written for it. A refused one is handed to no generator, and its
+    // buffer may be left as it was.
     GeneratorText buffer;
+    buffer.fill(u'\xFFFF');
     std::int32_t again = count_in;
     const std::uint32_t prepared =
         prepare_generator_text(split.rest, {block_limit, point_limit}, &again, buffer);
     require(prepared == (rewrite.result != KXCPU_OK ? rewrite.result : prepared));
-    require(buffer.back() == u'\0');
+    if (prepared == KXCPU_OK) require(buffer.back() == u'\0');
 
     std::int32_t number = 0;
     const std::uint32_t converted = kx::plugin::radix_convert_text(text, radix, &number);
