@@ -54,6 +54,16 @@ CLI::Validator validator(Accepts accepts, std::string what) {
         [accepts, what](std::string& text) { return accepts(text) ? std::string() : what + ", not " + text; }, "");
 }
 
+// A time limit in seconds: a millisecond at least, a day at most.
+CLI::Validator time_limit() {
+    return validator(
+        [](const std::string& text) {
+            double seconds = 0;
+            return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
+        },
+        "a number of seconds from 0.001 to 86400");
+}
+
 // A signed 32-bit decimal number, checked before CLI11 converts it, so that
 // a bad one gets kxcpu's message.
 CLI::Validator int32_number() {
@@ -387,23 +397,13 @@ void CommandLine::add_conform() {
                                        "seconds a probe may stay in one call before it counts as hung (default 5, "
                                        "at most a day)"),
                   kProbeGroup)
-        ->check(validator(
-            [](const std::string& text) {
-                double seconds = 0;
-                return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
-            },
-            "a number of seconds from 0.001 to 86400"))
+        ->check(time_limit())
         ->option_text("SECONDS");
     place.grouped(conform_->add_option("--deadline", conform.deadline_seconds,
                                        "seconds the whole run may take; the checks not reached by then are not run "
                                        "and the run fails (default 300, at most a day)"),
                   kProbeGroup)
-        ->check(validator(
-            [](const std::string& text) {
-                double seconds = 0;
-                return CLI::detail::lexical_cast(text, seconds) && seconds >= 0.001 && seconds <= 86400.0;
-            },
-            "a number of seconds from 0.001 to 86400"))
+        ->check(time_limit())
         ->option_text("SECONDS");
     place.grouped(conform_->add_option("--only", conform.only,
                                        "run only these groups of checks, by name: lifecycle, speed, text, kinds, "
