@@ -16,6 +16,7 @@ namespace kx::process {
 namespace {
 
 constexpr DWORD kKilled = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what a killed console program shows
+constexpr int kStartAttempts = 3;
 
 std::wstring wide(const std::string& text) {
     if (text.empty()) return {};
@@ -269,12 +270,22 @@ ChildProcess::ChildProcess(const ChildSpec& child) : handle_(std::make_unique<Ha
     startup.StartupInfo.hStdError = err.get();
     startup.lpAttributeList = handles.get();
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(
-        child.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, environment.data(), nullptr,
-        &startup.StartupInfo, &process);
-    if (!started)
-        throw std::runtime_error("cannot start " + shown(child.program) + ": error " + std::to_string(GetLastError()));
+    // Wine now and then answers ERROR_INTERNAL_ERROR when many processes
+    // start at once; nothing has started then, so it is tried again.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (attempt > 0) Sleep(100);
+        if (CreateProcessW(child.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                           environment.data(), nullptr, &startup.StartupInfo, &process)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) break;
+    }
+    if (error != ERROR_SUCCESS)
+        throw std::runtime_error("cannot start " + shown(child.program) + ": error " + std::to_string(error));
     handle_->process.reset(process.hProcess);
     const OwnedHandle thread(process.hThread);
     // In the job before it runs a line of its own: what it starts is then in
