@@ -185,15 +185,15 @@ TEST(ConformHostile, NoProcessOutlivesConform) {
     }
     const kx::test::TempDir temporary;
     const std::string pid_file = (files.path() / "terminated.pid").string();
-    kx::process::ChildSpec spec{kx::test::native_path(KXCPU_TEST_BINARY),
-                                {"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "60"},
-                                hostile_environment("fork-hang", temporary.path(), kx::test::native_path(pid_file)),
-                                {},
-                                files.path() / "out",
-                                files.path() / "err",
-                                std::nullopt,
-                                false};
-    kx::process::ChildProcess conform(spec);
+    kx::process::ChildSpec child{kx::test::native_path(KXCPU_TEST_BINARY),
+                                 {"conform", KXCPU_TEST_HOSTILE_GENERATOR, "--timeout", "60"},
+                                 hostile_environment("fork-hang", temporary.path(), kx::test::native_path(pid_file)),
+                                 {},
+                                 files.path() / "out",
+                                 files.path() / "err",
+                                 std::nullopt,
+                                 false};
+    kx::process::ChildProcess conform(child);
     for (int i = 0; i < 1000 && pid_in(pid_file) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(running(pid_in(pid_file)));
     conform.terminate();
