@@ -55,3 +55,6 @@ fi
 if [ ${#missing_optional[@]} -gt 0 ] && ! apt-get install -y -qq "${missing_optional[@]}" >/dev/null; then
   echo "Could not install ${missing_optional[*]}: the Debian packages will not be checked by lintian" >&2
 fi
+# The downloaded packages are not needed once installed (over 1 GB with the
+# Windows ones).
+apt-get clean

@@ -9,8 +9,12 @@
 # i386 packages beside the amd64 ones when the i386 build ran and passed.
 # Prints one line per build, and the failures of a failing build in full;
 # each build keeps its whole log in build/<name>/ (configure.log, build.log,
-# test.log). KX_JOBS sets the parallelism (default: the number of cores);
-# KX_BUILDS picks builds (default: all of them).
+# test.log). A passed build's tree is removed but for those logs once no
+# later build of the run uses it: the trees and the Windows builds' Wine
+# prefixes take about 6 GB together, more than a machine may spare.
+# KX_KEEP_BUILDS=1 keeps every tree (so that the next run is incremental).
+# KX_JOBS sets the parallelism (default: the number of cores); KX_BUILDS
+# picks builds (default: all of them).
 set -uo pipefail
 kx_root=$(cd "$(dirname "$0")/.." && pwd)
 source "$kx_root/scripts/builds.sh"
@@ -73,8 +77,32 @@ run_build() {
                       grep -Eo '[0-9]+$' | tail -1) tests passed ($((SECONDS - begin)) s)"
 }
 
-for name in "${builds[@]}"; do
-  if run_build "$name"; then passed+=("$name"); else failed+=("$name"); fi
+# users_of <name>: the builds that use the tree of build <name>.
+users_of() {
+  case "$1" in
+    native) echo install win32 win64 ;;
+    i386) echo install ;;
+  esac
+}
+
+# prune_unused <later build>...: removes the tree of each passed build that
+# none of the later builds uses, all but its logs.
+pruned=()
+prune_unused() {
+  local name user
+  for name in "${passed[@]}"; do
+    [[ $name = install || " ${pruned[*]} " == *" $name "* ]] && continue
+    for user in $(users_of "$name"); do
+      [[ " $* " == *" $user "* ]] && continue 2
+    done
+    find "$kx_root/build/$name" -mindepth 1 -maxdepth 1 ! -name '*.log' -exec rm -rf {} +
+    pruned+=("$name")
+  done
+}
+
+for ((i = 0; i < ${#builds[@]}; i++)); do
+  if run_build "${builds[i]}"; then passed+=("${builds[i]}"); else failed+=("${builds[i]}"); fi
+  [ -n "${KX_KEEP_BUILDS:-}" ] || prune_unused "${builds[@]:i+1}"
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "==== failed: ${failed[*]} ($((SECONDS - started)) s)"
