@@ -18,6 +18,7 @@
 #include "conform/probe_protocol.hpp"
 #include "conform/report.hpp"
 #include "kxcpu_version.h"
+#include "support/temp_dir.hpp"
 
 namespace kxcli::conform {
 namespace {
@@ -95,10 +96,9 @@ TEST(ConformSymbols, OtherFilesSayWhatTheyAre) {
         std::string bytes;
         const char* why;
     } cases[] = {{"MZ\x90", "PE"}, {"#!/bin/sh\n", "neither an ELF nor a PE file"}, {"\x7F" "ELF\x09\x01", "class"}};
+    const kx::test::TempDir folder;
     for (const auto& c : cases) {
-        const std::string path = ::testing::TempDir() + "/conform_symbols_file";
-        std::ofstream(path, std::ios::binary) << c.bytes;
-        const ExportedSymbols symbols = read_exported_symbols(path);
+        const ExportedSymbols symbols = read_exported_symbols(folder.write("symbols_file", c.bytes));
         EXPECT_FALSE(symbols.read);
         EXPECT_THAT(symbols.why, HasSubstr(c.why));
     }

@@ -16,6 +16,7 @@
 #include "setup/parameter_block.hpp"
 #include "input/record_hex.hpp"
 #include "input/record_lines.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kxcli {
 namespace {
@@ -140,7 +141,8 @@ TEST(CliParameterBlock, DevicePointsItem) {
 }
 
 TEST(CliParameterBlock, FileMustHoldTheWordsItDeclares) {
-    const std::string path = ::testing::TempDir() + "kxcpu-parameter-block.bin";
+    const kx::test::TempDir folder;
+    const std::string path = (folder.path() / "parameter-block.bin").string();
     const auto write = [&](std::vector<std::uint8_t> bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));

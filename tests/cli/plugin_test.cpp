@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "commands/conversions.hpp"
@@ -15,6 +14,7 @@
 #include "setup/models.hpp"
 #include "support/child_process.hpp"
 #include "setup/plugin_library.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kxcli {
 namespace {
@@ -43,9 +43,8 @@ TEST(CliPluginLibrary, RefusesWhatIsNotThePlugin) {
     EXPECT_THAT(setup_error_of(KXCPU_TEST_MISSING_EXPORT_PLUGIN),
                 HasSubstr("lacks the export(s) DeviceCheckConvertNoRangeCheckEX;"));
     EXPECT_THAT(setup_error_of("/nonexistent/libKXCPU_PLC_VA.so"), HasSubstr("cannot be loaded"));
-    const std::string text_file = ::testing::TempDir() + "kxcpu-not-a-library.so";
-    std::ofstream(text_file) << "not a library\n";
-    EXPECT_THAT(setup_error_of(text_file), HasSubstr("cannot be loaded"));
+    const kx::test::TempDir folder;
+    EXPECT_THAT(setup_error_of(folder.write("not-a-library.so", "not a library\n")), HasSubstr("cannot be loaded"));
 }
 
 TEST(CliHandshake, ThePluginAnswersEveryKeyAndLeavesTheRestAlone) {

@@ -6,6 +6,7 @@
 #ifndef KX_TESTS_SUPPORT_SHORT_INSTALL_PATH_HPP
 #define KX_TESTS_SUPPORT_SHORT_INSTALL_PATH_HPP
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -17,7 +18,10 @@ namespace kx::test {
 namespace detail {
 
 // The short folders made in this process, removed at its exit (the link, not
-// what it points to).
+// what it points to). Where a copy stands in for the link, the libraries it
+// holds stay loaded to the end (they pin themselves on Windows) and the
+// folder outlives the process: those left by earlier runs are swept when a
+// folder is made, once they are a day old.
 class ShortFolders {
 public:
     ~ShortFolders() {
@@ -37,6 +41,7 @@ public:
 private:
     static std::filesystem::path make(const std::filesystem::path& install_folder) {
         namespace fs = std::filesystem;
+        sweep_stale(fs::temp_directory_path());
         std::random_device random;
         fs::path folder;
         do {
@@ -47,6 +52,25 @@ private:
         fs::create_directory_symlink(libraries, folder / "CodeGenerator", no_link);
         if (no_link) fs::copy(libraries, folder / "CodeGenerator", fs::copy_options::recursive);
         return folder;
+    }
+
+    static bool is_short_folder_name(const std::string& name) {
+        return name.size() > 3 && name.compare(0, 3, "kx-") == 0 &&
+               name.find_first_not_of("0123456789", 3) == std::string::npos;
+    }
+
+    static void sweep_stale(const std::filesystem::path& temp) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const auto day_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        for (fs::directory_iterator entry(temp, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (!is_short_folder_name(entry->path().filename().string())) continue;
+            std::error_code unknown;
+            const auto written = fs::last_write_time(entry->path(), unknown);
+            if (!unknown && entry->is_directory(unknown) && !unknown && written < day_ago)
+                fs::remove_all(entry->path(), unknown);
+        }
     }
 
     std::mutex mutex_;
