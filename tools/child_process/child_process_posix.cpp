@@ -6,9 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include <thread>
 
 #include "child_process/child_process.hpp"
+#include "child_process/parent_death.hpp"
 
 extern char** environ;
 
@@ -245,12 +243,7 @@ std::unique_ptr<ParentChannel> ParentChannel::take() {
     ::unsetenv(kChannelVariable);
     ::unsetenv(kParentVariable);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-#ifdef __linux__
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent_pid) std::_Exit(1);
-#else
-    (void)parent_pid;
-#endif
+    follow_parent(parent_pid);
     return std::unique_ptr<ParentChannel>(new ParentChannel(fd));
 }
 
