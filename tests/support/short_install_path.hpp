@@ -68,7 +68,7 @@ private:
             if (!is_short_folder_name(entry->path().filename().string())) continue;
             std::error_code unknown;
             const auto written = fs::last_write_time(entry->path(), unknown);
-            if (!unknown && entry->is_directory(unknown) && !unknown && written < day_ago)
+            if (!unknown && written < day_ago && entry->is_directory(unknown))
                 fs::remove_all(entry->path(), unknown);
         }
     }
